@@ -1,0 +1,58 @@
+// What differs between showing the program in a window and running it headless.
+// The kit keeps the framebuffer, palette, pointer and keyboard itself; a backend
+// only shows frames, reports the user's input and makes the speaker's tone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/types.h"
+
+namespace vx::platform {
+
+// One picture as the user should see it.
+struct Frame {
+    const std::uint8_t* pixels = nullptr;  // width * height bytes, rows packed
+    int width = 0;
+    int height = 0;
+    const PaletteData* palette = nullptr;  // components 0..63
+    bool blanked = false;                  // display switched off: show black
+    const MouseCursor* pointer = nullptr;  // drawn over the picture when non-null
+    int pointer_x = 0;                     // pointer hot spot, pixels of the mode
+    int pointer_y = 0;
+};
+
+// Where a backend delivers what the user did.
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    virtual void key(int code) = 0;  // a DOS character code 0..255
+    virtual void pointer(int x, int y, int buttons) = 0;  // pixels of the mode; bit 0 left, bit 1 right
+    virtual void close() = 0;        // the window's close button
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // False when this backend can show nothing (no display could be opened).
+    virtual bool display_available() = 0;
+    // Shows a graphics mode of width * height; width 0 means the text mode (no window).
+    // False when the mode cannot be shown.
+    virtual bool set_mode(int width, int height) = 0;
+    // Shows `frame`; the framebuffer is not changed.
+    virtual void present(const Frame& frame) = 0;
+    // Hands pending system events to `sink`; never blocks.
+    virtual void pump(InputSink& sink) = 0;
+    // True when waits for the user's eyes and ears (retraces, fades, beeps) take real time.
+    virtual bool real_time() const = 0;
+    // Display refresh rate in Hz, for pacing presents.
+    virtual int refresh_rate() const = 0;
+    // The speaker: a square wave at `hertz`, or silence for 0.
+    virtual void tone(unsigned hertz) = 0;
+};
+
+std::unique_ptr<Backend> make_headless_backend();
+std::unique_ptr<Backend> make_window_backend();
+
+}  // namespace vx::platform

@@ -1,0 +1,143 @@
+#include "platform/display.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/input.h"
+#include "platform/mouse.h"
+#include "platform/video.h"
+
+namespace vx::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int retrace_hz = 70;
+
+std::unique_ptr<Backend>& backend_slot() {
+    // Never destroyed before the exit handlers that still draw and fade have run.
+    static auto* slot = new std::unique_ptr<Backend>(make_headless_backend());
+    return *slot;
+}
+
+Clock::time_point last_present{};
+Clock::time_point next_retrace{};
+
+void present_now() {
+    Frame frame;
+    frame.pixels = display.pixels.data();
+    frame.width = display.width;
+    frame.height = display.height;
+    frame.palette = &display.palette;
+    frame.blanked = display.blanked;
+    if (pointer_state.entered && pointer_state.shown) {
+        frame.pointer = &pointer_state.cursor;
+        frame.pointer_x = pointer_state.x;
+        frame.pointer_y = pointer_state.y;
+    }
+    backend().present(frame);
+    display.frame_changed = false;
+    last_present = Clock::now();
+}
+
+int set_mode(int mode, int width, int height) {
+    if (!backend().set_mode(width, height)) return 0;
+    display.mode = mode;
+    display.width = width;
+    display.height = height;
+    display.blanked = false;
+    display.pixels.fill(0);
+    display.palette = default_palette();
+    MAXX = width - 1;
+    MAXY = height - 1;
+    place_pointer(pointer_state.x, pointer_state.y);
+    mark_drawn();
+    mark_palette_changed();
+    return 1;
+}
+
+}  // namespace
+
+Backend& backend() { return *backend_slot(); }
+
+void use_backend(std::unique_ptr<Backend> chosen) { backend_slot() = std::move(chosen); }
+
+void refresh_display(bool waiting) {
+    if (!backend().real_time()) {
+        display.frame_changed = false;
+        return;
+    }
+    if (display.mode == TEXT_MODE || !display.frame_changed) return;
+    const auto frame_time = std::chrono::microseconds(1000000 / backend().refresh_rate());
+    if (waiting || Clock::now() - last_present >= frame_time) present_now();
+}
+
+void wait_refresh() {
+    if (!backend().real_time()) return;
+    const auto now = Clock::now();
+    const auto period = std::chrono::microseconds(1000000 / retrace_hz);
+    if (next_retrace < now - period) next_retrace = now;
+    next_retrace += period;
+    if (display.mode != TEXT_MODE && display.frame_changed) present_now();
+    pump_events();
+    std::this_thread::sleep_until(next_retrace);
+}
+
+void sleep_responsive(int ms) {
+    if (!backend().real_time() || ms <= 0) return;
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until) {
+        refresh_display(true);
+        pump_events();
+        const auto slice = std::min<Clock::duration>(std::chrono::milliseconds(10), until - Clock::now());
+        if (slice > Clock::duration::zero()) std::this_thread::sleep_for(slice);
+    }
+}
+
+int RES320() { return set_mode(0x13, 320, 200); }
+int RES640() { return set_mode(0x101, 640, 480); }
+int RES800() { return set_mode(0x103, 800, 600); }
+int RES1024() { return set_mode(0x105, 1024, 768); }
+
+int VIDEOMODEGET() { return display.mode; }
+
+void VIDEOMODESET(int mode) {
+    switch (mode) {
+        case 0x13: RES320(); break;
+        case 0x101: RES640(); break;
+        case 0x103: RES800(); break;
+        case 0x105: RES1024(); break;
+        default:
+            // Any other mode is the text screen: the window goes away, output goes to the terminal.
+            backend().set_mode(0, 0);
+            display.mode = TEXT_MODE;
+            break;
+    }
+}
+
+void VIDEOOFF() {
+    display.blanked = true;
+    mark_palette_changed();
+}
+
+void VIDEOON() {
+    display.blanked = false;
+    mark_palette_changed();
+}
+
+void PAGEACTIVE(int) {
+    // One page: every page number draws on the screen that is shown.
+}
+
+void FILLPAGE(int colour) {
+    std::fill_n(display.pixels.begin(), display.width * display.height, static_cast<std::uint8_t>(colour));
+    mark_drawn();
+}
+
+void SDELAY(int count) {
+    for (int i = 0; i < count; ++i) wait_refresh();
+}
+
+}  // namespace vx::platform

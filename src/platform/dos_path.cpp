@@ -1,0 +1,88 @@
+#include "platform/dos_path.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace vx::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+// The entry of `directory` that is `name` but for case, or `name` itself when there is none.
+std::string find_component(const fs::path& directory, const std::string& name) {
+    std::error_code ec;
+    if (name == "." || name == ".." || fs::exists(directory / name, ec)) return name;
+    std::vector<std::string> matches;
+    for (fs::directory_iterator it(directory.empty() ? fs::path(".") : directory, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (same_ignoring_case(entry, name)) matches.push_back(entry);
+    }
+    if (matches.empty()) return name;
+    std::sort(matches.begin(), matches.end());
+    return matches.front();
+}
+
+}  // namespace
+
+namespace {
+std::string& root_slot() {
+    static std::string root = [] {
+        std::error_code ec;
+        const fs::path here = fs::current_path(ec);
+        return ec ? std::string(".") : here.string();
+    }();
+    return root;
+}
+}  // namespace
+
+const std::string& drive_root() { return root_slot(); }
+
+void set_drive_root(std::string directory) { root_slot() = std::move(directory); }
+
+std::string dos_to_host_path(std::string_view dos_name, PathUse) {
+    // DOS names hold no blanks: a blank-padded name ends at its first blank.
+    dos_name = dos_name.substr(0, dos_name.find(' '));
+    // Reading and writing both match existing directories and files whatever their case,
+    // so a name the user typed in capitals finds the folder made in small letters.
+    if (dos_name.size() >= 2 && dos_name[1] == ':' &&
+        ((dos_name[0] >= 'A' && dos_name[0] <= 'Z') || (dos_name[0] >= 'a' && dos_name[0] <= 'z')))
+        dos_name.remove_prefix(2);
+    const bool from_root = !dos_name.empty() && (dos_name[0] == '\\' || dos_name[0] == '/');
+
+    std::vector<std::string> components;
+    std::string current;
+    for (const char c : dos_name) {
+        if (c == '\\' || c == '/') {
+            if (!current.empty()) components.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) components.push_back(std::move(current));
+    if (components.empty()) return from_root ? drive_root() : std::string{};
+
+    fs::path path = from_root ? fs::path(drive_root()) : fs::path{};
+    for (const std::string& component : components) path /= find_component(path, component);
+    return path.string();
+}
+
+std::FILE* dos_fopen(std::string_view dos_name, const char* mode) {
+    const PathUse use = mode[0] == 'r' ? PathUse::read : PathUse::write;
+    const std::string host = dos_to_host_path(dos_name, use);
+    if (host.empty()) return nullptr;
+    return std::fopen(host.c_str(), mode);
+}
+
+}  // namespace vx::platform

@@ -1,0 +1,25 @@
+// DOS names ("palettes\lava.map", "\test.pcx", "c:\pictures\frame") to host paths.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace vx::platform {
+
+enum class PathUse { read, write };
+
+// The name ends at its first blank. A drive prefix "X:" is dropped; '\' and '/' both separate; a leading separator means
+// the drive root, the directory the program started in. A component that does not exist
+// as written is matched case-insensitively where the directory holds one.
+std::string dos_to_host_path(std::string_view dos_name, PathUse use);
+
+// Opens a DOS name with an fopen mode ("r", "rb", "w", ...).
+std::FILE* dos_fopen(std::string_view dos_name, const char* mode);
+
+// The drive root: the directory the program started in (the current directory when
+// first asked, unless set).
+const std::string& drive_root();
+void set_drive_root(std::string directory);
+
+}  // namespace vx::platform

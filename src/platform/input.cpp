@@ -1,0 +1,108 @@
+#include "platform/input.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <thread>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/script.h"
+
+namespace vx::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::deque<int> keys;
+std::function<void()> close_handler;
+Clock::time_point last_pump{};
+
+// What the user does in the window. With an input script in force the script alone
+// speaks for the keyboard and the pointer, so that a demonstration runs as written.
+class KitInput final : public InputSink {
+public:
+    void key(int code) override {
+        if (!script_active()) push_key(code);
+    }
+    void pointer(int x, int y, int buttons) override {
+        if (script_active()) return;
+        place_pointer(x, y);
+        pointer_state.buttons = buttons;
+    }
+    void close() override { request_close(); }
+};
+
+KitInput kit_input;
+
+}  // namespace
+
+void pump_events() {
+    backend().pump(kit_input);
+    last_pump = Clock::now();
+}
+
+void input_poll(Poll kind) {
+    if (backend().real_time() && !script_active() && !backend().display_available()) {
+        // Nobody could ever answer: no window, no script.
+        std::fprintf(stderr, "vorbelix: no display could be opened (set VORBELIX_VIDEO=headless to run without one)\n");
+        std::exit(1);
+    }
+    const bool drawn = display.pixels_drawn;
+    const bool recoloured = display.palette_changed;
+    display.pixels_drawn = false;
+    display.palette_changed = false;
+
+    // While drawing, talk to the window system only every few milliseconds.
+    if (!drawn || Clock::now() - last_pump >= std::chrono::milliseconds(4)) pump_events();
+    script_on_poll(drawn);
+
+    if (!backend().real_time()) return;
+    if (drawn) {
+        refresh_display(false);
+    } else if (recoloured) {
+        // Colour cycling and other palette work step with the display's refresh.
+        wait_refresh();
+    } else {
+        // Nothing happens between polls: the program waits for the user, so let the core rest.
+        refresh_display(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    (void)kind;
+}
+
+void push_key(int code) { keys.push_back(code & 0xFF); }
+bool key_waiting() { return !keys.empty(); }
+int pop_key() {
+    const int code = keys.front();
+    keys.pop_front();
+    return code;
+}
+void clear_keys() { keys.clear(); }
+
+void set_close_handler(std::function<void()> handler) { close_handler = std::move(handler); }
+
+void request_close() {
+    if (close_handler) {
+        close_handler();
+        return;
+    }
+    std::exit(0);
+}
+
+int kbhit() {
+    input_poll(Poll::key_test);
+    return key_waiting() ? 1 : 0;
+}
+
+int getch() {
+    while (true) {
+        input_poll(Poll::key_read);
+        if (key_waiting()) return pop_key();
+    }
+}
+
+}  // namespace vx::platform

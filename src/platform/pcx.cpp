@@ -1,0 +1,223 @@
+#include "platform/pcx.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace vx::platform {
+
+namespace {
+
+constexpr int header_size = 128;
+constexpr int palette_marker = 12;
+constexpr int palette_bytes = 768;
+constexpr int max_run = 63;
+
+std::uint16_t get_u16(const std::uint8_t* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+void put_u16(std::string& out, std::size_t at, int value) {
+    out[at] = static_cast<char>(value & 0xFF);
+    out[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+// The marker and 768 bytes at the stream's current position.
+bool read_palette_here(std::FILE* file, PaletteData& palette) {
+    std::array<std::uint8_t, 1 + palette_bytes> bytes{};
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) return false;
+    if (bytes[0] != palette_marker) return false;
+    for (int i = 0; i < 256; ++i) {
+        palette[i] = RGB{bytes[1 + 3 * i], bytes[2 + 3 * i], bytes[3 + 3 * i]};
+    }
+    return true;
+}
+
+// The palette right after the image data, or else the last 769 bytes of the file (some
+// writers leave padding between the two). It is never looked for inside the image data.
+bool find_palette(std::FILE* file, long data_end, PaletteData& palette) {
+    if (read_palette_here(file, palette)) return true;
+    if (std::fseek(file, 0, SEEK_END) != 0) return false;
+    const long size = std::ftell(file);
+    const long tail = size - (1 + palette_bytes);
+    if (size < 0 || tail <= data_end) return false;
+    if (std::fseek(file, tail, SEEK_SET) != 0) return false;
+    return read_palette_here(file, palette);
+}
+
+// One row's bytes_per_line bytes; runs must end inside the row.
+bool decode_row(std::FILE* file, std::vector<std::uint8_t>& row, long& consumed) {
+    const std::size_t length = row.size();
+    std::size_t x = 0;
+    while (x < length) {
+        const int byte = std::getc(file);
+        if (byte == EOF) return false;
+        ++consumed;
+        if (byte < 0xC0) {
+            row[x++] = static_cast<std::uint8_t>(byte);
+            continue;
+        }
+        const std::size_t count = static_cast<std::size_t>(byte & 0x3F);
+        const int value = std::getc(file);
+        if (value == EOF) return false;
+        ++consumed;
+        if (count > length - x) return false;
+        std::memset(row.data() + x, value, count);
+        x += count;
+    }
+    return true;
+}
+
+int read_umask() {
+    // /proc gives it without touching the process state; the swap below briefly changes
+    // the mask for every thread, so it is only the fallback.
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        int mask = -1;
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<int>(value & 0777);
+                break;
+            }
+        }
+        std::fclose(status);
+        if (mask >= 0) return mask;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<int>(mask & 0777);
+}
+
+}  // namespace
+
+bool read_pcx(std::FILE* file, PcxInfo& info, PaletteData& palette, const PcxRowSink& sink) {
+    if (file == nullptr) return false;
+    std::fseek(file, 0, SEEK_SET);  // a stream that cannot seek is read from where it is
+
+    std::array<std::uint8_t, header_size> header{};
+    if (std::fread(header.data(), 1, header.size(), file) != header.size()) return false;
+    if (header[0] != 10 || header[1] != 5 || header[2] != 1 || header[3] != 8 ||
+        header[65] != 1) {
+        return false;
+    }
+    const int xmin = get_u16(&header[4]);
+    const int ymin = get_u16(&header[6]);
+    const int xmax = get_u16(&header[8]);
+    const int ymax = get_u16(&header[10]);
+    const int bytes_per_line = get_u16(&header[66]);
+    if (xmax < xmin || ymax < ymin) return false;
+    const int width = xmax - xmin + 1;
+    const int height = ymax - ymin + 1;
+    if (bytes_per_line == 0 || bytes_per_line < width) return false;
+
+    info.width = width;
+    info.height = height;
+    info.bytes_per_line = bytes_per_line;
+
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(bytes_per_line));
+    long consumed = header_size;
+    for (int y = 0; y < height; ++y) {
+        if (!decode_row(file, row, consumed)) return false;
+        if (sink) sink(y, std::span<const std::uint8_t>(row.data(), static_cast<std::size_t>(width)));
+    }
+
+    PaletteData found{};
+    if (!find_palette(file, consumed, found)) return false;
+    palette = found;
+    return true;
+}
+
+std::string encode_pcx(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t stride,
+                       const PaletteData& palette) {
+    // The header holds xmax = width-1 and an even bytes-per-line in 16 bits.
+    if (pixels == nullptr || width < 1 || width > 65534 || height < 1 || height > 65536) {
+        return {};
+    }
+    const int bytes_per_line = width + (width & 1);
+
+    std::string out(header_size, '\0');
+    out[0] = 10;
+    out[1] = 5;
+    out[2] = 1;
+    out[3] = 8;
+    put_u16(out, 8, width - 1);
+    put_u16(out, 10, height - 1);
+    put_u16(out, 12, 72);
+    put_u16(out, 14, 72);
+    // Readers that only know 16 colours get the first 16 entries.
+    for (int i = 0; i < 16; ++i) {
+        out[16 + 3 * i] = static_cast<char>((palette[i].r & 63) * 4);
+        out[17 + 3 * i] = static_cast<char>((palette[i].g & 63) * 4);
+        out[18 + 3 * i] = static_cast<char>((palette[i].b & 63) * 4);
+    }
+    out[65] = 1;
+    put_u16(out, 66, bytes_per_line);
+    put_u16(out, 68, 1);
+    put_u16(out, 70, std::min(width, 65535));
+    put_u16(out, 72, std::min(height, 65535));
+
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* line = pixels + y * stride;
+        auto at = [&](int x) -> std::uint8_t { return x < width ? line[x] : 0; };
+        int x = 0;
+        while (x < bytes_per_line) {
+            const std::uint8_t value = at(x);
+            int count = 1;
+            while (count < max_run && x + count < bytes_per_line && at(x + count) == value) ++count;
+            if (count == 1 && value < 0xC0) {
+                out.push_back(static_cast<char>(value));
+            } else {
+                out.push_back(static_cast<char>(0xC0 | count));
+                out.push_back(static_cast<char>(value));
+            }
+            x += count;
+        }
+    }
+
+    out.push_back(static_cast<char>(palette_marker));
+    for (const RGB& entry : palette) {
+        out.push_back(static_cast<char>((entry.r & 63) * 4));
+        out.push_back(static_cast<char>((entry.g & 63) * 4));
+        out.push_back(static_cast<char>((entry.b & 63) * 4));
+    }
+    return out;
+}
+
+bool write_file_atomically(const std::string& host_path, std::span<const char> bytes) {
+    if (host_path.empty()) return false;
+    std::string temp_name = host_path + ".XXXXXX";
+    const int fd = ::mkstemp(temp_name.data());
+    if (fd < 0) return false;
+
+    auto fail = [&]() {
+        ::unlink(temp_name.c_str());
+        return false;
+    };
+
+    // mkstemp makes the file 0600; the picture gets what any new file would.
+    if (::fchmod(fd, static_cast<mode_t>(0666 & ~read_umask())) != 0) {
+        ::close(fd);
+        return fail();
+    }
+    std::FILE* out = ::fdopen(fd, "wb");
+    if (out == nullptr) {
+        ::close(fd);
+        return fail();
+    }
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    ok = std::fflush(out) == 0 && ok;
+    ok = ok && ::fsync(::fileno(out)) == 0;
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok) return fail();
+    if (std::rename(temp_name.c_str(), host_path.c_str()) != 0) return fail();
+    return true;
+}
+
+}  // namespace vx::platform

@@ -1,0 +1,82 @@
+#include "platform/pictures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/dos_path.h"
+#include "platform/pcx.h"
+
+namespace vx::platform {
+
+namespace {
+
+class OpenPicture {
+public:
+    explicit OpenPicture(const char* name) : file_(dos_fopen(name, "rb")) {}
+    ~OpenPicture() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    OpenPicture(const OpenPicture&) = delete;
+    OpenPicture& operator=(const OpenPicture&) = delete;
+
+    // Reads the whole picture again from its start.
+    bool read(PcxInfo& info, PaletteData& palette, const PcxRowSink& sink) {
+        return file_ != nullptr && std::fseek(file_, 0, SEEK_SET) == 0 && read_pcx(file_, info, palette, sink);
+    }
+
+private:
+    std::FILE* file_;
+};
+
+}  // namespace
+
+int PCXGETINFO(const char* name, int& xsize, int& ysize, int& numcol, PaletteData& palette) {
+    OpenPicture picture(name);
+    PcxInfo info;
+    PaletteData read_palette{};
+    if (!picture.read(info, read_palette, {})) return 0;
+    xsize = info.width;
+    ysize = info.height;
+    numcol = 256;
+    palette = read_palette;
+    return 1;
+}
+
+int PCXPUT(int mode, int x, int y, const char* name) {
+    OpenPicture picture(name);
+    PcxInfo info;
+    PaletteData palette{};
+    // A picture that cannot be read to its end draws nothing at all.
+    if (!picture.read(info, palette, {})) return 0;
+    const auto draw_row = [&](int row, std::span<const std::uint8_t> pixels) {
+        const int sy = y + row;
+        if (sy < 0 || sy >= display.height) return;
+        const int from = std::max(0, -x);
+        const int to = std::min<int>(static_cast<int>(pixels.size()), display.width - x);
+        std::uint8_t* out = display.pixels.data() + static_cast<std::size_t>(sy) * display.width;
+        for (int i = from; i < to; ++i)
+            out[x + i] = mode == XOR ? static_cast<std::uint8_t>(out[x + i] ^ pixels[i]) : pixels[i];
+    };
+    if (!picture.read(info, palette, draw_row)) return 0;
+    mark_drawn();
+    return 1;
+}
+
+int PCXMAKE(int x1, int y1, int x2, int y2, const char* name) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, display.width - 1);
+    y2 = std::min(y2, display.height - 1);
+    if (x1 > x2 || y1 > y2) return 0;
+    const std::string path = dos_to_host_path(name, PathUse::write);
+    if (path.empty()) return 0;
+    const std::string bytes = encode_pcx(display.pixels.data() + static_cast<std::size_t>(y1) * display.width + x1,
+                                         x2 - x1 + 1, y2 - y1 + 1, display.width, display.palette);
+    return write_file_atomically(path, bytes) ? 1 : 0;
+}
+
+}  // namespace vx::platform

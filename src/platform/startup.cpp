@@ -1,0 +1,65 @@
+#include "platform/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/display.h"
+#include "platform/dos_path.h"
+#include "platform/machine.h"
+#include "platform/script.h"
+
+namespace vx::platform {
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& message) {
+    std::fprintf(stderr, "vorbelix: %s\n", message.c_str());
+    std::exit(2);
+}
+
+bool read_text_file(const std::string& path, std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+}
+
+std::string_view setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string_view{} : std::string_view(value);
+}
+
+}  // namespace
+
+void start_platform() {
+    drive_root();
+
+    const std::string_view video = setting("VORBELIX_VIDEO");
+    bool headless = false;
+    if (video == "headless") headless = true;
+    else if (!video.empty() && video != "window")
+        refuse("VORBELIX_VIDEO must be window or headless, not '" + std::string(video) + "'");
+
+    std::string error;
+    if (!apply_machine_setting(setting("VORBELIX_MACHINE"), error)) refuse("VORBELIX_MACHINE: " + error);
+
+    const std::string script_path(setting("VORBELIX_SCRIPT"));
+    std::vector<ScriptStep> steps;
+    if (!script_path.empty()) {
+        std::string text;
+        if (!read_text_file(script_path, text)) refuse("cannot read the input script " + script_path);
+        if (!parse_script(text, steps, error)) refuse("input script " + script_path + ", " + error);
+    }
+    // Headless, nothing but a script can ever answer: without one the program ends at its first wait.
+    if (!script_path.empty() || headless) run_script(std::move(steps));
+
+    use_backend(headless ? make_headless_backend() : make_window_backend());
+}
+
+}  // namespace vx::platform

@@ -1,0 +1,255 @@
+#include "platform/window_mapping.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace vx::platform {
+namespace {
+
+TEST(WindowMapping, FitsThePictureIntoTheWindow) {
+    struct Case {
+        PixelSize window;
+        PixelSize mode;
+        PixelRect expected;
+    };
+    const Case cases[] = {
+        {{640, 480}, {640, 480}, {0, 0, 640, 480}},
+        {{1000, 700}, {640, 480}, {180, 110, 640, 480}},  // integer scale 1, centred
+        {{1280, 1024}, {640, 480}, {0, 32, 1280, 960}},   // integer scale 2
+        {{1000, 300}, {640, 480}, {300, 0, 400, 300}},    // too low: fractional, by height
+        {{500, 600}, {1024, 768}, {0, 112, 500, 375}},    // too narrow: fractional, by width
+        {{800, 600}, {1024, 768}, {0, 0, 800, 600}},
+        {{640, 480}, {320, 200}, {0, 0, 640, 480}},  // 320x200 at 4:3
+        {{1280, 1024}, {320, 200}, {0, 32, 1280, 960}},
+        {{1000, 1000}, {320, 200}, {20, 140, 960, 720}},
+        {{300, 200}, {320, 200}, {16, 0, 267, 200}},  // smaller than 320x240
+        {{0, 0}, {640, 480}, {0, 0, 0, 0}},           // minimised
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fit_rect(c.window, c.mode), c.expected)
+            << c.window.width << "x" << c.window.height << " showing " << c.mode.width << "x" << c.mode.height;
+    }
+}
+
+TEST(WindowMapping, NaturalWindowSizeIsTheModeShrunkToTheDesktop) {
+    struct Case {
+        PixelSize mode;
+        PixelSize room;
+        PixelSize expected;
+    };
+    const Case cases[] = {
+        {{640, 480}, {1280, 1024}, {640, 480}},
+        {{320, 200}, {1280, 1024}, {640, 480}},
+        {{1024, 768}, {1280, 1024}, {1024, 768}},
+        {{1024, 768}, {1000, 700}, {933, 700}},
+        {{320, 200}, {600, 400}, {320, 240}},
+        {{1024, 768}, {0, 0}, {1024, 768}},  // desktop unknown
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(natural_window_size(c.mode, c.room), c.expected) << c.mode.width << "x" << c.mode.height;
+    }
+}
+
+TEST(WindowMapping, ResizedWindowKeepsItsCentreOnTheDesktop) {
+    struct Case {
+        PixelRect window;
+        PixelSize size;
+        PixelRect room;
+        PixelRect expected;
+    };
+    const Case cases[] = {
+        {{320, 272, 640, 480}, {1024, 768}, {0, 0, 1280, 1024}, {128, 128, 1024, 768}},
+        {{600, 500, 640, 480}, {1024, 768}, {0, 0, 1280, 1024}, {256, 256, 1024, 768}},  // pushed back in
+        {{-100, -50, 640, 480}, {640, 480}, {0, 30, 1280, 994}, {0, 30, 640, 480}},
+        {{100, 100, 640, 480}, {1024, 768}, {0, 0, 800, 600}, {0, 0, 1024, 768}},  // larger than the room
+        {{100, 100, 640, 480}, {320, 240}, {0, 0, 0, 0}, {260, 220, 320, 240}},    // desktop unknown
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(resized_window_place(c.window, c.size, c.room), c.expected) << c.window.x << "," << c.window.y;
+    }
+}
+
+TEST(WindowMapping, MapsWindowPixelsToModePixelsClamped) {
+    struct Case {
+        PixelRect shown;
+        PixelSize mode;
+        int x, y;
+        int expected_x, expected_y;
+    };
+    const Case cases[] = {
+        {{0, 0, 640, 480}, {640, 480}, 0, 0, 0, 0},
+        {{0, 0, 640, 480}, {640, 480}, 639, 479, 639, 479},
+        {{0, 32, 1280, 960}, {640, 480}, 1, 33, 0, 0},
+        {{0, 32, 1280, 960}, {640, 480}, 2, 34, 1, 1},
+        {{0, 32, 1280, 960}, {640, 480}, 1279, 991, 639, 479},
+        {{0, 32, 1280, 960}, {640, 480}, 640, 10, 320, 0},   // in the black band above
+        {{0, 32, 1280, 960}, {640, 480}, -5, 2000, 0, 479},  // outside the window
+        {{0, 32, 1280, 960}, {640, 480}, 5000, -1, 639, 0},
+        {{0, 0, 640, 480}, {320, 200}, 1, 1, 0, 0},  // rows 2.4 window pixels high
+        {{0, 0, 640, 480}, {320, 200}, 2, 2, 1, 1},
+        {{0, 0, 640, 480}, {320, 200}, 4, 4, 2, 1},
+        {{0, 0, 640, 480}, {320, 200}, 5, 5, 2, 2},
+        {{0, 0, 640, 480}, {320, 200}, 639, 479, 319, 199},
+        {{16, 0, 267, 200}, {320, 200}, 16, 100, 0, 100},  // fractional scale
+        {{16, 0, 267, 200}, {320, 200}, 282, 199, 319, 199},
+        {{0, 0, 0, 0}, {640, 480}, 10, 10, 0, 0},  // nothing shown
+    };
+    for (const Case& c : cases) {
+        const D2Point at = window_to_mode(c.x, c.y, c.shown, c.mode);
+        EXPECT_EQ(at.x, c.expected_x) << c.x << "," << c.y;
+        EXPECT_EQ(at.y, c.expected_y) << c.x << "," << c.y;
+    }
+}
+
+TEST(WindowMapping, TypedTextBecomesDosCodes) {
+    struct Case {
+        std::string text;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"Az 0~", {65, 122, 32, 48, 126}},
+        {"\x7f\r\t\x1b", {}},                     // control characters come as key presses
+        {"\xc3\xa9=\xe2\x89\xa1", {130, 61, 240}},  // é, ≡
+        {"\xc2\xa0", {255}},                      // no-break space
+        {"\xe2\x82\xac\xce\xb2\xe2\x98\xba", {}},   // €, β, ☺: not in the upper half
+        {"\xf0\x9f\x98\x80!", {33}},              // beyond the basic plane
+        {"a\xc3(b", {97, 40, 98}},                // cut-off sequence
+        {"\xc0\xa0\xed\xa0\x80\x80", {}},         // overlong, surrogate, stray continuation
+        {"\xc3", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dos_codes_from_utf8(c.text), c.expected) << c.text;
+}
+
+TEST(WindowMapping, CodePage437UpperHalfInOrder) {
+    const std::string upper =
+        "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ"
+        "áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+        "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+        "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■"
+        "\xc2\xa0";  // no-break space
+    std::vector<int> expected;
+    for (int code = 128; code <= 255; ++code) expected.push_back(code);
+    EXPECT_EQ(dos_codes_from_utf8(upper), expected);
+}
+
+TEST(WindowMapping, KeyPressesGiveDosConsoleCodes) {
+    struct Case {
+        KeyPress press;
+        KeyAction expected;
+    };
+    const Case cases[] = {
+        {{KeyName::enter, 0, false, false}, {13, false}},
+        {{KeyName::enter, 0, true, false}, {13, false}},
+        {{KeyName::enter, 0, false, true}, {-1, true}},  // Alt+Enter: full screen
+        {{KeyName::escape, 0, false, false}, {27, false}},
+        {{KeyName::backspace, 0, false, false}, {8, false}},
+        {{KeyName::tab, 0, false, false}, {9, false}},
+        {{KeyName::letter, 'a', true, false}, {1, false}},
+        {{KeyName::letter, 'm', true, false}, {13, false}},
+        {{KeyName::letter, 'z', true, false}, {26, false}},
+        {{KeyName::letter, 'a', false, false}, {-1, false}},  // comes as typed text
+        {{KeyName::letter, 'a', true, true}, {-1, false}},
+        {{KeyName::other, 0, true, false}, {-1, false}},
+    };
+    for (const Case& c : cases) {
+        const KeyAction action = key_action(c.press);
+        EXPECT_EQ(action.code, c.expected.code) << static_cast<int>(c.press.key) << " " << c.press.letter;
+        EXPECT_EQ(action.toggle_full_screen, c.expected.toggle_full_screen) << static_cast<int>(c.press.key);
+    }
+}
+
+TEST(WindowMapping, ExpandsPaletteComponents) {
+    const int cases[][2] = {{0, 0}, {1, 4}, {16, 65}, {32, 130}, {62, 251}, {63, 255}};
+    for (const auto& c : cases) EXPECT_EQ(expand_component(static_cast<std::uint8_t>(c[0])), c[1]) << c[0];
+}
+
+class FrameToArgb : public ::testing::Test {
+protected:
+    static constexpr int width = 8;
+    static constexpr int height = 6;
+
+    FrameToArgb() {
+        for (int i = 0; i < 256; ++i) {
+            palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i % 64),
+                                                    static_cast<std::uint8_t>((i * 7) % 64), 63};
+        }
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 5);
+        pointer.data.fill(255);
+        pointer_at(0, 0) = 7;
+        pointer_at(2, 3) = 8;
+        pointer_at(23, 15) = 9;
+        frame.pixels = pixels.data();
+        frame.width = width;
+        frame.height = height;
+        frame.palette = &palette;
+    }
+    std::uint8_t& pointer_at(int row, int column) {
+        return pointer.data[static_cast<std::size_t>(row * MouseCursor::width + column)];
+    }
+    std::uint32_t colour(int index) const {
+        const RGB& c = palette[static_cast<std::size_t>(index)];
+        return 0xFF000000u | (std::uint32_t{expand_component(c.r)} << 16) |
+               (std::uint32_t{expand_component(c.g)} << 8) | expand_component(c.b);
+    }
+    std::vector<std::uint32_t> picture() const {
+        std::vector<std::uint32_t> out;
+        for (const std::uint8_t p : pixels) out.push_back(colour(p));
+        return out;
+    }
+    std::vector<std::uint32_t> convert() const {
+        // One guard pixel on each side catches writes outside the picture.
+        std::vector<std::uint32_t> out(width * height + 2, 0x12345678u);
+        frame_to_argb(frame, out.data() + 1);
+        EXPECT_EQ(out.front(), 0x12345678u);
+        EXPECT_EQ(out.back(), 0x12345678u);
+        return {out.begin() + 1, out.end() - 1};
+    }
+
+    PaletteData palette{};
+    std::array<std::uint8_t, width * height> pixels{};
+    MouseCursor pointer{};
+    Frame frame{};
+};
+
+TEST_F(FrameToArgb, ShowsPixelsThroughThePalette) {
+    const std::vector<std::uint32_t> shown = convert();
+    EXPECT_EQ(shown[1], 0xFF041CFFu);  // index 1: components 1, 7, 63
+    EXPECT_EQ(shown, picture());
+}
+
+TEST_F(FrameToArgb, DrawsThePointerOverThePictureClipped) {
+    struct Case {
+        int x, y, hotspotx, hotspoty;
+        std::vector<std::array<int, 3>> drawn;  // x, y, colour index
+    };
+    const std::vector<Case> cases = {
+        {3, 2, 0, 0, {{3, 2, 7}, {6, 4, 8}}},
+        {5, 4, 2, 2, {{3, 2, 7}, {6, 4, 8}}},  // the hot spot moves the image
+        {0, 0, 3, 2, {{0, 0, 8}}},             // cut off at the top left
+        {7, 5, 0, 0, {{7, 5, 7}}},             // cut off at the bottom right
+        {-15, -23, 0, 0, {{0, 0, 9}}},
+        {-8, 9, 0, 0, {}},  // all outside
+    };
+    for (const Case& c : cases) {
+        pointer.hotspotx = c.hotspotx;
+        pointer.hotspoty = c.hotspoty;
+        frame.pointer = &pointer;
+        frame.pointer_x = c.x;
+        frame.pointer_y = c.y;
+        std::vector<std::uint32_t> expected = picture();
+        for (const auto& [x, y, index] : c.drawn) expected[static_cast<std::size_t>(y * width + x)] = colour(index);
+        EXPECT_EQ(convert(), expected) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(FrameToArgb, BlankedShowsOnlyBlack) {
+    frame.blanked = true;
+    frame.pointer = &pointer;
+    EXPECT_EQ(convert(), std::vector<std::uint32_t>(width * height, 0xFF000000u));
+}
+
+}  // namespace
+}  // namespace vx::platform
