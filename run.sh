@@ -12,7 +12,7 @@ cmake --build build
 
 if [ ! -d build/run ]; then
     mkdir -p build/run
-    cp -R data/. build/run/
+    [ -d data ] && cp -R data/. build/run/
 fi
 cd build/run
 exec ../vorbelix "$@"

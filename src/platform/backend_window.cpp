@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
@@ -37,7 +38,8 @@ struct ToneGenerator {
             for (int i = 0; i < count; ++i) samples[i] = 0;
             return;
         }
-        const auto step = static_cast<std::uint32_t>((std::uint64_t{wanted} << 32) / static_cast<unsigned>(sample_rate));
+        const auto step =
+            static_cast<std::uint32_t>((std::uint64_t{wanted} << 32) / static_cast<unsigned>(sample_rate));
         for (int i = 0; i < count; ++i) {
             samples[i] = static_cast<std::int16_t>((phase & 0x80000000u) != 0 ? -tone_amplitude : tone_amplitude);
             phase += step;
@@ -66,6 +68,13 @@ KeyPress key_press_from(const SDL_Keysym& keysym) {
     return press;
 }
 
+// The kit's pointer buttons: bit 0 left, bit 1 right; others are not reported.
+int button_bit(Uint8 button) {
+    if (button == SDL_BUTTON_LEFT) return 1;
+    if (button == SDL_BUTTON_RIGHT) return 2;
+    return 0;
+}
+
 class WindowBackend final : public Backend {
 public:
     WindowBackend() = default;
@@ -82,6 +91,7 @@ public:
     void tone(unsigned hertz) override;
 
 private:
+    static bool shows_anything();
     bool make_window(PixelSize size);
     void fit_window_to_mode();
     bool full_screen() const;
@@ -117,8 +127,25 @@ WindowBackend::~WindowBackend() {
 }
 
 bool WindowBackend::display_available() {
-    if (video_ == Video::untried) video_ = SDL_Init(SDL_INIT_VIDEO) == 0 ? Video::ready : Video::failed;
+    if (video_ == Video::untried) {
+        video_ = Video::failed;
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+            if (shows_anything()) video_ = Video::ready;
+            else SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
     return video_ == Video::ready;
+}
+
+// Without a display SDL falls back to drivers that draw into memory only; a window
+// nobody can see is no display, unless one of those was asked for by name.
+bool WindowBackend::shows_anything() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    const std::string_view name = driver;
+    if (name != "offscreen" && name != "dummy" && name != "evdev") return true;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked != nullptr && name == asked;
 }
 
 bool WindowBackend::make_window(PixelSize size) {
@@ -149,7 +176,9 @@ void WindowBackend::fit_window_to_mode() {
     SDL_Rect usable{};
     const int display = SDL_GetWindowDisplayIndex(window_);
     PixelRect room{};
-    if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0) room = {usable.x, usable.y, usable.w, usable.h};
+    if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+        room = {usable.x, usable.y, usable.w, usable.h};
+    }
     const PixelSize size = natural_window_size(mode_, {room.width, room.height});
     own_window_size_ = size;
     PixelRect now{};
@@ -247,7 +276,11 @@ void WindowBackend::window_event(const SDL_WindowEvent& event, InputSink& sink, 
 void WindowBackend::key_down(const SDL_KeyboardEvent& event, InputSink& sink) {
     const KeyAction action = key_action(key_press_from(event.keysym));
     if (action.toggle_full_screen) {
-        if (event.repeat == 0) SDL_SetWindowFullscreen(window_, full_screen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (event.repeat != 0) return;
+        const bool leaving = full_screen();
+        SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // Modes set while full screen did not resize the window: catch up.
+        if (leaving && mode_.width != 0) fit_window_to_mode();
         return;
     }
     if (action.code >= 0) sink.key(action.code);
@@ -269,13 +302,13 @@ void WindowBackend::pump(InputSink& sink) {
             break;
         case SDL_KEYDOWN: key_down(event.key, sink); break;
         case SDL_MOUSEMOTION:
-            buttons_ = ((event.motion.state & SDL_BUTTON_LMASK) != 0 ? 1 : 0) |
-                       ((event.motion.state & SDL_BUTTON_RMASK) != 0 ? 2 : 0);
+            buttons_ = ((event.motion.state & SDL_BUTTON_LMASK) != 0 ? button_bit(SDL_BUTTON_LEFT) : 0) |
+                       ((event.motion.state & SDL_BUTTON_RMASK) != 0 ? button_bit(SDL_BUTTON_RIGHT) : 0);
             report_pointer(event.motion.x, event.motion.y, sink);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            const int bit = event.button.button == SDL_BUTTON_LEFT ? 1 : event.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+            const int bit = button_bit(event.button.button);
             if (bit == 0) break;
             if (event.type == SDL_MOUSEBUTTONDOWN) buttons_ |= bit;
             else buttons_ &= ~bit;

@@ -230,6 +230,7 @@ TEST_F(FrameToArgb, DrawsThePointerOverThePictureClipped) {
         {5, 4, 2, 2, {{3, 2, 7}, {6, 4, 8}}},  // the hot spot moves the image
         {0, 0, 3, 2, {{0, 0, 8}}},             // cut off at the top left
         {7, 5, 0, 0, {{7, 5, 7}}},             // cut off at the bottom right
+        {6, 0, 0, 0, {{6, 0, 7}}},             // cut off at the right, not wrapped to the next row
         {-15, -23, 0, 0, {{0, 0, 9}}},
         {-8, 9, 0, 0, {}},  // all outside
     };

@@ -1,0 +1,134 @@
+#include "engine/formulas.h"
+
+#include <cmath>
+
+#include "engine/image_params.h"
+
+namespace vx::engine {
+
+// Each formula keeps the order of products and sums as written: the faster paths
+// repeat exactly these operations, so the counts agree bit for bit.
+
+void calc_mandel(double p1, double q1, double iter, Orbit& o) {
+    o.K = 0;
+    o.X = 0;
+    o.Y = 0;
+    do {
+        o.A = o.X * o.X - o.Y * o.Y + p1;
+        o.B = 2.0 * o.X * o.Y + q1;
+        o.X = o.A;
+        o.Y = o.B;
+        o.K = o.K + 1;
+        o.M = o.X * o.X + o.Y * o.Y;
+    } while (o.M < 4.0 && o.K < iter);
+    if (o.K >= iter) o.K = 0;
+}
+
+void calc_mandel_zx(double p1, double q1, double iter, double g, Orbit& o) {
+    o.K = 0;
+    o.X = 0;
+    o.Y = 0;
+    do {
+        const double r = std::sqrt(o.X * o.X + o.Y * o.Y);
+        // On the imaginary axis too the angle is taken as 0.
+        const double f = o.X != 0 ? std::atan2(o.Y, o.X) : 0.0;
+        o.A = std::pow(r, g) * std::cos(g * f) + p1;
+        o.B = std::pow(r, g) * std::sin(g * f) + q1;
+        o.X = o.A;
+        o.Y = o.B;
+        o.K = o.K + 1;
+        o.M = o.X * o.X + o.Y * o.Y;
+    } while (o.M < 4.0 && o.K < iter);
+    if (o.K >= iter) o.K = 0;
+}
+
+void calc_mandel_z4(double p1, double q1, double iter, Orbit& o) {
+    o.K = 0;
+    o.X = 0;
+    o.Y = 0;
+    do {
+        const double x = o.X;
+        const double y = o.Y;
+        o.A = x * x * x * x - 6.0 * x * x * y * y + y * y * y * y + p1;
+        o.B = 3.0 * x * x * x * y - x * y * y * y + x * x * x * y - 3.0 * x * y * y * y + q1;
+        o.X = o.A;
+        o.Y = o.B;
+        o.K = o.K + 1;
+        o.M = o.X * o.X + o.Y * o.Y;
+    } while (o.M < 4.0 && o.K < iter);
+    if (o.K >= iter) o.K = 0;
+}
+
+void calc_fun(double p1, double q1, double iter, Orbit& o) {
+    o.K = 0;
+    o.X = 0;
+    o.Y = 0;
+    do {
+        o.A = o.X * o.X - o.Y * o.Y + p1;
+        o.B = 3.0 * o.X * o.Y + q1;
+        o.X = o.A;
+        o.Y = o.B;
+        o.K = o.K + 1;
+        o.M = o.X * o.X + o.Y * o.Y;
+    } while (o.M < 4.0 && o.K < iter);
+    if (o.K >= iter) o.K = 0;
+}
+
+void calc_cos(double p1, double q1, double iter, Orbit& o) {
+    o.K = 0;
+    o.X = 0;
+    o.Y = 0;
+    do {
+        o.A = p1 * std::cos(o.X) * std::cosh(o.Y) + q1 * std::sin(o.X) * std::sinh(o.Y);
+        o.B = q1 * std::cos(o.X) * std::cosh(o.Y) - p1 * std::sin(o.X) * std::sinh(o.Y);
+        o.X = o.A;
+        o.Y = o.B;
+        o.K = o.K + 1;
+    } while (o.Y > -4.0 && o.Y < 4.0 && o.K < iter);  // only the imaginary part escapes
+    if (o.K >= iter) o.K = 0;
+}
+
+void calc_point(int fractaltype, double p1, double q1, double iter, double g, Orbit& orbit) {
+    switch (fractaltype) {
+        case mandel: calc_mandel(p1, q1, iter, orbit); break;
+        case mandel_zx: calc_mandel_zx(p1, q1, iter, g, orbit); break;
+        case mandel_z4: calc_mandel_z4(p1, q1, iter, orbit); break;
+        case mandel_fun: calc_fun(p1, q1, iter, orbit); break;
+        case mandel_cos: calc_cos(p1, q1, iter, orbit); break;
+        default: break;
+    }
+}
+
+int fractal_type() {
+    int type = 0;
+    if (FRACTAL.compare(FRACTAL_1, 13) == 0) type = mandel;
+    if (FRACTAL.compare(FRACTAL_2, 13) == 0) type = mandel_zx;
+    if (FRACTAL.compare(FRACTAL_3, 13) == 0) type = mandel_z4;
+    if (FRACTAL.compare(FRACTAL_4, 13) == 0) type = mandel_fun;
+    if (FRACTAL.compare(FRACTAL_5, 13) == 0) type = mandel_cos;
+    return type;
+}
+
+namespace {
+
+void run_on_globals(int fractaltype) {
+    Orbit orbit{X, Y, A, B, M, K};
+    calc_point(fractaltype, P1, Q1, ITER, G, orbit);
+    X = orbit.X;
+    Y = orbit.Y;
+    A = orbit.A;
+    B = orbit.B;
+    M = orbit.M;
+    K = orbit.K;
+}
+
+}  // namespace
+
+void CALCMANDEL() { run_on_globals(mandel); }
+void CALCMANDELZ3() { run_on_globals(mandel_zx); }
+void CALCMANDELZ4() { run_on_globals(mandel_z4); }
+void CALCJULIA() { run_on_globals(mandel_fun); }
+void CALCCEJULIA() { run_on_globals(mandel_cos); }
+void calc_current(int fractaltype) { run_on_globals(fractaltype); }
+
+}  // namespace vx::engine

@@ -1,0 +1,19 @@
+// The formulas for many points at once: SIMD lanes where the formula has no library
+// calls, exact shortcuts everywhere. Every count is exactly the reference formula's
+// (formulas.h) for the same point and cap.
+#pragma once
+
+#include <cstdint>
+
+namespace vx::engine {
+
+// Counts of formula `fractaltype` (1..5) at the points (p1[i], q1) for i < n, with cap
+// `iter` (fractional caps allowed) and exponent `g`: the K the reference formula leaves,
+// 0 for points that reach the cap. Thread-safe; touches no global.
+void count_points(int fractaltype, const double* p1, int n, double q1, double iter, double g,
+                  std::uint32_t* counts);
+
+// The instruction set count_points uses on this machine ("avx2", "sse2", ...), for reports.
+const char* kernel_name();
+
+}  // namespace vx::engine
