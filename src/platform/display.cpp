@@ -47,7 +47,8 @@ int set_mode(int mode, int width, int height) {
     display.mode = mode;
     display.width = width;
     display.height = height;
-    display.blanked = false;
+    // The display stays switched off across a mode set: the title picture hands the menu
+    // a blank 800*600 screen that the menu switches on when it is drawn.
     display.pixels.fill(0);
     display.palette = default_palette();
     MAXX = width - 1;

@@ -1,0 +1,42 @@
+// The full-screen renderer: one picture in four interlaced passes at the resolution,
+// palette and formula named by the image parameters, then the wait on the picture and
+// the store of it. Three callers use it: a render from the menu, an animation frame
+// (SHOWANIM) and the redisplay or saving of the stored picture (SWITCHSCR, SAVE).
+#pragma once
+
+#include "platform/fixed_text.h"
+#include "platform/types.h"
+
+namespace vx::engine {
+
+struct RendererState {
+    int SWITCHSCR = 0;  // 1: show the stored picture instead of computing one
+    int SAVE = 0;       // 1: write the picture with SAVEPIC and return after one turn of the wait
+    int SHOWANIM = 0;   // 1 during an animation run: the frame number is shown
+    unsigned short STEP = 0;  // the frame being computed
+    signed char ENDANIM = 0;  // every key the passes read; 27 stops an animation run
+    platform::timeb W{};      // when the last pass ended or was stopped
+    platform::PaletteData PALE{};  // the palette of the picture on the screen
+    FixedText<19> FRAMESSTRING{};
+};
+inline constinit RendererState renderer_state{};
+inline constinit int& SWITCHSCR = renderer_state.SWITCHSCR;
+inline constinit int& SAVE = renderer_state.SAVE;
+inline constinit int& SHOWANIM = renderer_state.SHOWANIM;
+inline constinit unsigned short& STEP = renderer_state.STEP;
+inline constinit signed char& ENDANIM = renderer_state.ENDANIM;
+inline constinit platform::timeb& W = renderer_state.W;
+inline constinit platform::PaletteData& PALE = renderer_state.PALE;
+inline constinit FixedText<19>& FRAMESSTRING = renderer_state.FRAMESSTRING;
+
+void START_FRACTAL();
+
+// Sets the mode named by RESO (compared over 8 characters); nothing when none matches.
+void set_resolution_mode();
+
+// How the passes compute their pixels: through the fast kernels on every core (the
+// program's way), or one pixel at a time through the reference formulas.
+enum class PixelPath { fast, reference };
+void use_pixel_path(PixelPath path);
+
+}  // namespace vx::engine

@@ -1,0 +1,127 @@
+// The wait on a finished picture: keys and clicks through input scripts.
+#include <gtest/gtest.h>
+
+#include "engine/colour_cycling.h"
+#include "engine/view.h"
+#include "support/engine_fixture.h"
+
+namespace vx::testing {
+namespace {
+
+using namespace vx::engine;
+using namespace vx::platform;
+
+class PictureWaitTest : public EngineTest {
+protected:
+    // A picture with nothing to compute (Escape on entry), then `input` in its wait.
+    bool wait_with(const std::string& input) {
+        BOKSTAV = 27;
+        return run_with("wait 10\n" + input, START_FRACTAL);
+    }
+};
+
+TEST_F(PictureWaitTest, LeftClickInTheMiddleZoomsInWithoutMoving) {
+    ASSERT_TRUE(wait_with("click 319 239\n"));
+    EXPECT_EQ(P, 0);
+    EXPECT_EQ(Q, 0);
+    EXPECT_EQ(ZOOM, 2);
+    EXPECT_EQ(ITER, 60);
+    EXPECT_EQ(MOUSEPIC, 1);
+    EXPECT_EQ(BOKSTAV, ' ');
+}
+
+TEST_F(PictureWaitTest, RightClickZoomsOutAndBothButtonsApplyBothRules) {
+    ASSERT_TRUE(wait_with("click 0 479 right\n"));
+    EXPECT_EQ(ZOOM, 0.5);
+    EXPECT_EQ(ITER, 41);  // 50 / 1.2 truncated
+    EXPECT_LT(P, 0);
+    EXPECT_GT(Q, 0);
+
+    image_params = ImageParams{};
+    ASSERT_TRUE(wait_with("click 0 0 both\n"));
+    const double rangex = 5.4, rangey = 4.0;
+    EXPECT_EQ(P, -319 * rangex / 639 + -319 * rangex / 639);  // moved twice by the same offset
+    EXPECT_EQ(Q, -239 * rangey / 479 + -239 * rangey / 479);
+    EXPECT_EQ(ZOOM, 1);
+    EXPECT_EQ(ITER, 50);  // 60, then 50
+}
+
+TEST_F(PictureWaitTest, AHeldButtonZoomsAgainAfterEveryPicture) {
+    BOKSTAV = 27;
+    script("wait 10\npress\nwait 1000000\n");
+    START_FRACTAL();
+    EXPECT_EQ(ZOOM, 2);
+    BOKSTAV = 'k';
+    START_FRACTAL();  // computed; its wait sees the button still down
+    EXPECT_EQ(ZOOM, 4);
+    EXPECT_EQ(ITER, 72);
+}
+
+TEST_F(PictureWaitTest, CyclingKeys) {
+    struct Case {
+        const char* keys;
+        int toggle, direction;
+    } cases[] = {
+        {"key f\n", 1, 1}, {"key b\n", 1, -1}, {"key f\nkey f\n", 0, 1}, {"key f\nkey b\n", 0, 1},
+        {"key b\nkey f\n", 0, -1}, {"key F\n", 0, 0}, {"key x\n", 0, 0},
+    };
+    for (const auto& c : cases) {
+        wait_state = WaitState{};
+        ASSERT_TRUE(wait_with(std::string(c.keys) + "key space\n")) << c.keys;
+        EXPECT_EQ(CYCLETOGGLE, c.toggle) << c.keys;
+        EXPECT_EQ(DIRECTION, c.direction) << c.keys;
+        EXPECT_EQ(MOUSEPIC, 0);
+    }
+}
+
+TEST_F(PictureWaitTest, CyclingRotatesThePaletteAndItIsKeptForTheRedisplay) {
+    CYCLETOGGLE = 1;
+    DIRECTION = 1;
+    ASSERT_TRUE(wait_with("wait 20\nkey space\n"));
+    EXPECT_NE(TEMPPAL, PALETTE1);
+    EXPECT_EQ(TEMPPAL[0], PALETTE1[0]);  // entry 0 never moves
+    EXPECT_EQ(TEMPPAL, PALE);
+    // PALE went round some steps: stepping it back by the same count gives the palette again.
+    int steps = 0;
+    while (PALE != PALETTE1 && steps < 255) {
+        COLORCYCLE(-1);
+        ++steps;
+    }
+    EXPECT_EQ(PALE, PALETTE1);
+    EXPECT_GT(steps, 0);
+}
+
+TEST_F(PictureWaitTest, DigitsChoosePalettesZeroIsTheTenth) {
+    ASSERT_TRUE(wait_with("key 4\nkey space\n"));
+    EXPECT_EQ(PALE, PALETTE4);
+    EXPECT_STREQ(PALETTE.c_str(), "pal4.map");
+    ASSERT_TRUE(wait_with("key 0\nkey space\n"));
+    EXPECT_EQ(PALE, PALETTE10);
+    EXPECT_STREQ(PALETTE.c_str(), "pal10.map");
+    PaletteData shown{};
+    PALGET(shown, 0, 255);
+    EXPECT_EQ(shown, PALETTE10);
+    // The next picture takes the chosen palette.
+    BOKSTAV = 27;
+    ASSERT_TRUE(run_with("wait 10\nkey space\n", START_FRACTAL));
+    EXPECT_EQ(PALE, PALETTE10);
+}
+
+TEST_F(PictureWaitTest, TheCrosshairIsSetForComputedPictures) {
+    ASSERT_TRUE(wait_with("key space\n"));
+    EXPECT_EQ(pointer_state.cursor.hotspotx, 7);
+    EXPECT_EQ(pointer_state.cursor.hotspoty, 8);
+    const auto at = [](int x, int y) { return BIGMOUSECURSOR.data[y * 16 + x]; };
+    EXPECT_EQ(at(7, 0), 1);
+    EXPECT_EQ(at(6, 0), 0);
+    EXPECT_EQ(at(5, 0), 255);
+    EXPECT_EQ(at(0, 7), 0);
+    EXPECT_EQ(at(0, 8), 1);
+    EXPECT_EQ(at(15, 8), 1);
+    EXPECT_EQ(at(7, 16), 1);
+    EXPECT_EQ(at(7, 17), 255);
+    EXPECT_TRUE(pointer_state.shown);
+}
+
+}  // namespace
+}  // namespace vx::testing

@@ -1,0 +1,219 @@
+// Full-screen pictures through START_FRACTAL on the headless kit, driven by input scripts.
+#include <gtest/gtest.h>
+
+#include "engine/colouring.h"
+#include "engine/formulas.h"
+#include "engine/passes.h"
+#include "engine/view.h"
+#include "platform/pictures.h"
+#include "support/engine_fixture.h"
+#include "support/temp_dir.h"
+
+namespace vx::testing {
+namespace {
+
+using namespace vx::engine;
+using namespace vx::platform;
+
+// After the passes the wait holds the picture until a space.
+constexpr const char* space_after_picture = "idle 5\nkey space\n";
+// A script that never runs out while the program needs no input.
+constexpr const char* no_input = "wait 1000000\n";
+
+class RendererTest : public EngineTest {
+protected:
+    // The colour the reference formula gives each pixel, through the walk's plane values.
+    std::vector<int> reference_colours() {
+        derive_view();
+        const auto passes = plan_passes(P, Q, RANGEX, RANGEY, MAXX, MAXY);
+        std::vector<int> colours((MAXX + 1) * (MAXY + 1));
+        for (const auto& pass : passes)
+            for (std::size_t j = 0; j < pass.rows.size(); ++j)
+                for (std::size_t i = 0; i < pass.columns.size(); ++i) {
+                    Orbit orbit;
+                    calc_point(fractal_type(), pass.columns[i], pass.rows[j], ITER, G, orbit);
+                    colours[(pass.first_row + 2 * j) * (MAXX + 1) + pass.first_column + 2 * i] = colour_index(orbit.K);
+                }
+        // The pixel above the bottom-right corner takes the corner's colour.
+        colours[(MAXY - 1) * (MAXX + 1) + MAXX] = colours[MAXY * (MAXX + 1) + MAXX];
+        return colours;
+    }
+
+    std::vector<int> screen() const {
+        std::vector<int> pixels;
+        for (int y = 0; y <= MAXY; ++y)
+            for (int x = 0; x <= MAXX; ++x) pixels.push_back(GETPOINT(x, y));
+        return pixels;
+    }
+};
+
+TEST_F(RendererTest, EveryFormulaGivesTheReferenceColourOfEveryPixel) {
+    struct Case {
+        const char* fractal;
+        double p, q, zoom, iter, g;
+    } cases[] = {
+        {"Mandelbrot    ", -0.5, 0, 1, 60, 1},
+        {"Mandelbrot    ", -0.74364, 0.13182, 300, 200.5, 1},  // fractional cap
+        {"Mandelbrot zX ", 0, 0, 1, 30, 2.5},
+        {"Mandelbrot z4 ", 0, 0, 1, 40, 1},
+        {"Mandelbrot fun", 0, 0, 1.5, 40, 1},
+        {"Mandelbrot cos", 0, 0, 1, 30, 1},
+    };
+    for (const auto& c : cases) {
+        FRACTAL.assign(c.fractal);
+        P = c.p;
+        Q = c.q;
+        ZOOM = c.zoom;
+        ITER = c.iter;
+        G = c.g;
+        RESO.assign("320*200 ");
+        BOKSTAV = 'k';
+        ASSERT_TRUE(run_with(space_after_picture, START_FRACTAL));
+        EXPECT_EQ(MAXX, 319);
+        const auto expected = reference_colours();
+        EXPECT_EQ(screen(), expected) << c.fractal;
+        EXPECT_EQ(PALE, PALETTE1);
+    }
+}
+
+TEST_F(RendererTest, FastPathLeavesWhatTheOnePixelWalkLeaves) {
+    ITER = 80;
+    P = -0.7;
+    ZOOM = 2;
+    RESO.assign("640*480 ");
+    ASSERT_TRUE(run_with(space_after_picture, START_FRACTAL));
+    const auto fast_screen = screen();
+    const WorkingValues fast = working_values;
+    working_values = WorkingValues{};
+    use_pixel_path(PixelPath::reference);
+    BOKSTAV = 'k';
+    ASSERT_TRUE(run_with(space_after_picture, START_FRACTAL));
+    EXPECT_EQ(screen(), fast_screen);
+    for (const auto& [a, b] : {std::pair{fast.X, X}, {fast.Y, Y}, {fast.A, A}, {fast.B, B}, {fast.M, M},
+                               {fast.K, K}, {fast.P1, P1}, {fast.Q1, Q1}, {fast.COLOR, COLOR}})
+        EXPECT_EQ(a, b);
+    EXPECT_EQ(fast.XCORD, XCORD);
+    EXPECT_EQ(fast.YCORD, YCORD);
+    EXPECT_EQ(YCORD, 480);
+    EXPECT_EQ(XCORD, 1);  // pass 4 starts its rows at column 1
+}
+
+TEST_F(RendererTest, EscapeDuringPassTwoLeavesPassOneWholeAndTheRestUndrawn) {
+    // Every point of this view escapes, so every drawn pixel has a colour above 0.
+    P = 3.5;
+    RESO.assign("320*200 ");
+    // Pass 1 takes 100 row checks, one more to find its end and one to look for a key: polls 1..102.
+    ASSERT_TRUE(run_with("wait 149\nkey esc\nidle 5\nkey space\n", START_FRACTAL));
+    EXPECT_EQ(ENDANIM, 27);
+    EXPECT_NE(W.time, 0);
+    const auto expected = reference_colours();
+    for (int y = 0; y <= MAXY; ++y)
+        for (int x = 0; x <= MAXX; ++x) {
+            const bool pass1 = x % 2 == 0 && y % 2 == 0;
+            const bool pass2_done = x % 2 == 1 && y % 2 == 1 && y <= 93;
+            const int want = pass1 || pass2_done ? expected[y * 320 + x] : 0;
+            if (x == MAXX && y == MAXY - 1) continue;
+            ASSERT_EQ(GETPOINT(x, y), want) << x << "," << y;
+        }
+    EXPECT_NE(GETPOINT(1, 93), 0);
+}
+
+TEST_F(RendererTest, EscapeOnEntryDrawsNothingButTakesTheTimeAndWaits) {
+    BOKSTAV = 27;
+    // Each pass finds Escape at its first check: two polls a pass, then the wait's.
+    ASSERT_TRUE(run_with("wait 20\nkey space\n", START_FRACTAL));
+    EXPECT_EQ(count_colour(0), 640 * 480);
+    EXPECT_NE(W.time, 0);
+    EXPECT_EQ(BOKSTAV, ' ');
+    EXPECT_EQ(HANDLE, 1);  // stopped pictures are stored too
+}
+
+TEST_F(RendererTest, OtherKeysAreConsumedAndKeepTheWaitWaiting) {
+    RESO.assign("320*200 ");
+    EXPECT_FALSE(run_with("wait 30\nkey x\nidle 20\n", START_FRACTAL));
+    EXPECT_EQ(BOKSTAV, 'x');
+    EXPECT_EQ(ENDANIM, 'x');
+    EXPECT_EQ(screen(), reference_colours());  // the passes went on to the end
+}
+
+TEST_F(RendererTest, FrameLabelAndCornerPixel) {
+    SHOWANIM = 1;
+    STEP = 40000;
+    BOKSTAV = 27;
+    DRWPOINT(SET, 9, 639, 479);
+    ASSERT_TRUE(run_with("wait 20\nkey space\n", START_FRACTAL));
+    EXPECT_STREQ(FRAMESSTRING.c_str(), "40000");
+    int label = 0;
+    for (int y = MAXY - 15; y < MAXY - 1; ++y)
+        for (int x = 0; x < 100; ++x) label += GETPOINT(x, y) == 1;
+    EXPECT_GT(label, 40);
+    EXPECT_EQ(GETPOINT(MAXX, MAXY - 1), GETPOINT(MAXX, MAXY));
+    STEP = 7;
+    BOKSTAV = 27;
+    ASSERT_TRUE(run_with("wait 20\nkey space\n", START_FRACTAL));
+    EXPECT_STREQ(FRAMESSTRING.c_str(), "7");
+}
+
+TEST_F(RendererTest, SwitchScreenShowsTheStoredPictureInItsOwnResolution) {
+    // Before any picture: 640*480, a black palette, an empty screen.
+    SWITCHSCR = 1;
+    RESO.assign(SAVERES);
+    ASSERT_TRUE(run_with(space_after_picture, START_FRACTAL));
+    EXPECT_EQ(MAXX, 639);
+    EXPECT_EQ(TEMPPAL, PaletteData{});
+    EXPECT_EQ(count_colour(0), 640 * 480);
+    EXPECT_EQ(SWITCHSCR, 0);
+
+    RESO.assign("1024*768");
+    ITER = 20;
+    BOKSTAV = 'k';  // as the menu leaves it after a picture
+    ASSERT_TRUE(run_with("idle 5\nkey 3\nidle 5\nkey space\n", START_FRACTAL));  // palette 3 chosen while shown
+    const auto picture = screen();
+    EXPECT_EQ(TEMPPAL, PALETTE3);
+    EXPECT_STREQ(SAVERES.c_str(), "1024*768");
+
+    RESO.assign("320*200 ");
+    RES800();
+    const FixedText<8> chosen = RESO;
+    RESO.assign(SAVERES);
+    SWITCHSCR = 1;
+    BOKSTAV = 'k';
+    const double zoom = ZOOM;
+    ASSERT_TRUE(run_with("idle 5\nclick 100 100\n", START_FRACTAL));
+    RESO.assign(chosen);
+    EXPECT_EQ(MAXX, 1023);
+    EXPECT_EQ(screen(), picture);
+    EXPECT_EQ(MOUSEPIC, 1);
+    EXPECT_EQ(ZOOM, zoom);  // a click on the stored picture only ends the wait
+    EXPECT_EQ(P, 0);
+    EXPECT_EQ(PALE, PALETTE3);
+}
+
+TEST_F(RendererTest, SavingTheStoredPictureWritesItWithoutStoringAgain) {
+    TempDir dir;
+    RESO.assign("320*200 ");
+    ASSERT_TRUE(run_with(space_after_picture, START_FRACTAL));
+    const int handle = HANDLE;
+    const auto picture = screen();
+    RES800();
+    FILEE.assign("saved.pcx                                         ");
+    SWITCHSCR = 1;
+    SAVE = 1;
+    RESO.assign(SAVERES);
+    ASSERT_TRUE(run_with(no_input, START_FRACTAL));  // one turn of the wait, no input needed
+    EXPECT_EQ(ER, 1);
+    EXPECT_EQ(ERRORMSG, MSG_PICTURE_SAVED);
+    EXPECT_EQ(HANDLE, handle);
+    RES320();
+    ASSERT_EQ(PCXPUT(SET, 0, 0, "saved.pcx"), 1);
+    EXPECT_EQ(screen(), picture);
+
+    FILEE.assign("nowhere\\saved.pcx ");
+    SWITCHSCR = 1;
+    ASSERT_TRUE(run_with(no_input, START_FRACTAL));
+    EXPECT_EQ(ERRORMSG, MSG_SAVE_FAILED);
+    EXPECT_EQ(ER, 0);
+}
+
+}  // namespace
+}  // namespace vx::testing

@@ -1,0 +1,65 @@
+// A fresh program state on a headless kit: the engine's globals at their starting
+// values and ten palettes with names, each of its own colour.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/image_params.h"
+#include "engine/palettes.h"
+#include "engine/picture_wait.h"
+#include "engine/program_state.h"
+#include "engine/renderer.h"
+#include "engine/stored_picture.h"
+#include "support/kit_fixture.h"
+
+namespace vx::testing {
+
+// Thrown by the test's close handler: the input script is over.
+struct ScriptOver {};
+
+class EngineTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        platform::set_close_handler([] { throw ScriptOver{}; });
+        engine::image_params = engine::ImageParams{};
+        engine::working_values = engine::WorkingValues{};
+        engine::program_state = engine::ProgramState{};
+        engine::renderer_state = engine::RendererState{};
+        engine::wait_state = engine::WaitState{};
+        engine::stored_picture = engine::StoredPicture{};
+        engine::palette_files = engine::PaletteFiles{};
+        engine::use_pixel_path(engine::PixelPath::fast);
+        for (int n = 1; n <= 10; ++n) {
+            engine::FILENAMES[n - 1].assign(("pal" + std::to_string(n) + ".map").c_str());
+            auto& palette = engine::palette_number(n);
+            for (int i = 0; i < 256; ++i)
+                palette[i] = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(i % 64),
+                              static_cast<std::uint8_t>(i / 4)};
+        }
+        engine::PALETTE.assign(engine::FILENAMES[0].text, 13);
+        // As the menu leaves it after every picture: neither Escape nor a blank.
+        engine::BOKSTAV = 'k';
+    }
+    void TearDown() override {
+        platform::XMSFREE(engine::HANDLE);
+        KitTest::TearDown();
+    }
+
+    // Runs `action` with `input` as the script; true when the action returned before the
+    // script ran out (false: the program was still waiting for the user at its end).
+    bool run_with(const std::string& input, const std::function<void()>& action) {
+        script(input);
+        try {
+            action();
+        } catch (const ScriptOver&) {
+            return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace vx::testing
