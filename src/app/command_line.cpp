@@ -3,8 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/bezier.h"
+#include "app/configuration.h"
+#include "app/startup.h"
+#include "cd/driver.h"
+#include "cd/player.h"
 #include "platform/startup.h"
 
 namespace vx::app {
@@ -24,9 +29,14 @@ Command command_of(int argc, const char* const* argv) {
 
 namespace {
 
-[[noreturn]] void not_built(const char* what) {
-    std::printf("Vorbelix 3.0b: %s is not part of this build yet; \"vorbelix bezier\" runs the demo.\n", what);
-    std::exit(1);
+// A CD setting that cannot be used is refused before anything starts, like the platform's.
+void check_cd_setting() {
+    const char* setting = std::getenv("VORBELIX_CDROM");
+    std::string error;
+    if (setting != nullptr && !cd::check_cdrom_setting(setting, error)) {
+        std::fprintf(stderr, "vorbelix: VORBELIX_CDROM: %s\n", error.c_str());
+        std::exit(2);
+    }
 }
 
 }  // namespace
@@ -40,14 +50,24 @@ void MAIN(int argc, char** argv) {
         case Command::cd_nothing:
             std::exit(0);
         case Command::cd_play:
+            // No exit handler on these paths: the screen is never touched.
+            check_cd_setting();
+            LOADFILES();
+            cd::cd_play_command();
+            std::exit(0);
         case Command::cd_stop:
-            not_built("CD control");
+            check_cd_setting();
+            LOADFILES();
+            cd::cd_stop_command();
+            std::exit(0);
         case Command::info:
             ERR = 1;
             INF = 1;
-            not_built("the system report");
+            [[fallthrough]];
         case Command::normal_start:
-            not_built("the interactive program");
+            platform::start_platform();
+            check_cd_setting();
+            normal_start();
     }
     std::exit(0);
 }

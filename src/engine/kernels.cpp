@@ -1,18 +1,192 @@
 #include "engine/kernels.h"
 
+#include <cmath>
+
 #include "engine/formulas.h"
+#include "engine/kernels_engine.h"
+#include "engine/kernels_paths.h"
 
 namespace vx::engine {
 
-void count_points(int fractaltype, const double* p1, int n, double q1, double iter, double g,
-                  std::uint32_t* counts) {
-    for (int i = 0; i < n; ++i) {
-        Orbit orbit;
-        calc_point(fractaltype, p1[i], q1, iter, g, orbit);
-        counts[i] = static_cast<std::uint32_t>(orbit.K);
+namespace kernel_paths {
+namespace {
+
+// The lane engine on plain doubles, one per lane: for processors without SIMD that we
+// know, and as the tests' third opinion.
+struct Scalar {
+    using Vec = double;
+    using Mask = bool;
+    using Count = std::int64_t;
+    static constexpr int width = 1;
+
+    static Vec load(const double* d) { return *d; }
+    static void store(double* d, Vec a) { *d = a; }
+    static Vec splat(double a) { return a; }
+    static Vec zero() { return 0.0; }
+    static Vec max(Vec acc, Vec m) { return acc > m ? acc : m; }
+    static unsigned escaped(Vec acc) { return !(acc < 4.0); }
+    static unsigned same(Vec a, const double* d) { return same_bits(a, *d); }
+
+    static Mask all_alive() { return true; }
+    static Mask below_four(Vec m) { return m < 4.0; }
+    static Mask both(Mask a, Mask b) { return a && b; }
+    static Mask either(Mask a, Mask b) { return a || b; }
+    static unsigned bits(Mask a) { return a; }
+    static Count no_steps() { return 0; }
+    static Count count_alive(Count c, Mask a) { return c + a; }
+    static void store_counts(std::int64_t* d, Count c) { *d = c; }
+};
+
+// Brent's search for an exact repeat of the state (X, Y): every state is compared with
+// the one saved at the last power of two of steps. The first saved state is z = 0.
+class Repeats {
+public:
+    bool seen(double x, double y) {
+        if (same_bits(x, x_) && same_bits(y, y_)) return true;
+        if (++since_ == power_) {
+            x_ = x;
+            y_ = y;
+            power_ *= 2;
+            since_ = 0;
+        }
+        return false;
+    }
+
+private:
+    double x_ = 0.0;
+    double y_ = 0.0;
+    std::uint64_t power_ = 1;
+    std::uint64_t since_ = 0;
+};
+
+// The formulas with library calls, one point at a time, with the calls and the
+// arithmetic of the reference (each call made once where the reference repeats it).
+std::uint32_t count_zx(double p1, double q1, double g, std::uint64_t last) {
+    double x = 0.0, y = 0.0, m = 0.0;
+    Repeats repeats;
+    for (std::uint64_t k = 1;; ++k) {
+        const double r = std::sqrt(m);  // X*X + Y*Y is the M of the step before
+        const double f = x != 0 ? std::atan2(y, x) : 0.0;
+        const double power = std::pow(r, g);
+        const double a = power * std::cos(g * f) + p1;
+        const double b = power * std::sin(g * f) + q1;
+        x = a;
+        y = b;
+        m = x * x + y * y;
+        if (!(m < 4.0)) return k <= last ? static_cast<std::uint32_t>(k) : 0;
+        if (k >= last || repeats.seen(x, y)) return 0;
     }
 }
 
-const char* kernel_name() { return "scalar"; }
+std::uint32_t count_cos(double p1, double q1, std::uint64_t last) {
+    double x = 0.0, y = 0.0;
+    Repeats repeats;
+    for (std::uint64_t k = 1;; ++k) {
+        const double cx = std::cos(x), chy = std::cosh(y), sx = std::sin(x), shy = std::sinh(y);
+        const double a = p1 * cx * chy + q1 * sx * shy;
+        const double b = q1 * cx * chy - p1 * sx * shy;
+        x = a;
+        y = b;
+        if (!(y > -4.0 && y < 4.0)) return k <= last ? static_cast<std::uint32_t>(k) : 0;
+        if (k >= last || repeats.seen(x, y)) return 0;
+    }
+}
+
+}  // namespace
+
+void count_row_scalar(int fractaltype, const double* p1, int n, double q1, std::uint64_t last,
+                      std::uint32_t* counts) {
+    switch (fractaltype) {
+        case mandel: Rows<Scalar, Mandel, Shape<4, 4, 8, 16>>::count(p1, n, q1, last, counts); break;
+        case mandel_fun: Rows<Scalar, Fun, Shape<4, 4, 8, 16>>::count(p1, n, q1, last, counts); break;
+        case mandel_z4: Rows<Scalar, Z4, Shape<2, 2, 8, 16>>::count(p1, n, q1, last, counts); break;
+        default: break;
+    }
+}
+
+}  // namespace kernel_paths
+
+namespace {
+
+// The last step whose escape still counts: the reference keeps K only while K < ITER.
+// 0 when even the first step reaches the cap.
+std::uint64_t last_counted_step(double iter) {
+    if (!(iter > 1.0)) return 0;
+    if (iter > 4294967296.0) return 0xFFFFFFFFU;
+    return static_cast<std::uint64_t>(std::ceil(iter)) - 1;
+}
+
+KernelPath best_path() {
+#if defined(__x86_64__)
+    static const KernelPath path = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? KernelPath::avx2 : KernelPath::sse2;
+    }();
+    return path;
+#else
+    return KernelPath::scalar;
+#endif
+}
+
+}  // namespace
+
+bool kernel_path_available(KernelPath path) {
+    switch (path) {
+        case KernelPath::scalar: return true;
+#if defined(__x86_64__)
+        case KernelPath::sse2: return true;
+        case KernelPath::avx2: return best_path() == KernelPath::avx2;
+#endif
+        default: return false;
+    }
+}
+
+const char* kernel_path_name(KernelPath path) {
+    switch (path) {
+        case KernelPath::scalar: return "scalar";
+        case KernelPath::sse2: return "sse2";
+        case KernelPath::avx2: return "avx2";
+    }
+    return "scalar";
+}
+
+void count_points_with(KernelPath path, int fractaltype, const double* p1, int n, double q1, double iter,
+                       double g, std::uint32_t* counts) {
+    if (n <= 0) return;
+    std::uint32_t fill = 0;
+    if (fractaltype < mandel || fractaltype > mandel_cos) {
+        fill = 0;  // the reference leaves K as it was: 0
+    } else if (std::isnan(iter)) {
+        fill = 1;  // one step, then neither K < ITER nor K >= ITER holds
+    } else {
+        const std::uint64_t last = last_counted_step(iter);
+        if (last > 0) {
+            if (fractaltype == mandel_zx) {
+                for (int i = 0; i < n; ++i) counts[i] = kernel_paths::count_zx(p1[i], q1, g, last);
+                return;
+            }
+            if (fractaltype == mandel_cos) {
+                for (int i = 0; i < n; ++i) counts[i] = kernel_paths::count_cos(p1[i], q1, last);
+                return;
+            }
+            if (!kernel_path_available(path)) path = KernelPath::scalar;
+            switch (path) {
+#if defined(__x86_64__)
+                case KernelPath::avx2: kernel_paths::count_row_avx2(fractaltype, p1, n, q1, last, counts); return;
+                case KernelPath::sse2: kernel_paths::count_row_sse2(fractaltype, p1, n, q1, last, counts); return;
+#endif
+                default: kernel_paths::count_row_scalar(fractaltype, p1, n, q1, last, counts); return;
+            }
+        }
+    }
+    for (int i = 0; i < n; ++i) counts[i] = fill;
+}
+
+void count_points(int fractaltype, const double* p1, int n, double q1, double iter, double g,
+                  std::uint32_t* counts) {
+    count_points_with(best_path(), fractaltype, p1, n, q1, iter, g, counts);
+}
+
+const char* kernel_name() { return kernel_path_name(best_path()); }
 
 }  // namespace vx::engine

@@ -9,11 +9,22 @@ namespace vx::engine {
 
 // Counts of formula `fractaltype` (1..5) at the points (p1[i], q1) for i < n, with cap
 // `iter` (fractional caps allowed) and exponent `g`: the K the reference formula leaves,
-// 0 for points that reach the cap. Thread-safe; touches no global.
+// 0 for points that reach the cap. Thread-safe; touches no global. Caps above 2^32 - 1
+// steps are taken as 2^32 - 1 (the counts are 32-bit).
 void count_points(int fractaltype, const double* p1, int n, double q1, double iter, double g,
                   std::uint32_t* counts);
 
 // The instruction set count_points uses on this machine ("avx2", "sse2", ...), for reports.
 const char* kernel_name();
+
+// The code paths behind count_points. All give the same counts; count_points takes the
+// widest one this processor runs. The others are there for tests and measurements.
+enum class KernelPath { scalar, sse2, avx2 };
+
+bool kernel_path_available(KernelPath path);
+const char* kernel_path_name(KernelPath path);
+// count_points on a chosen path, which must be available.
+void count_points_with(KernelPath path, int fractaltype, const double* p1, int n, double q1, double iter,
+                       double g, std::uint32_t* counts);
 
 }  // namespace vx::engine

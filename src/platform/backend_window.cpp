@@ -129,6 +129,10 @@ WindowBackend::~WindowBackend() {
 bool WindowBackend::display_available() {
     if (video_ == Video::untried) {
         video_ = Video::failed;
+        // Without a display server to talk to there is nothing to try (and the libraries
+        // would only complain on the terminal).
+        const auto set = [](const char* name) { const char* v = SDL_getenv(name); return v != nullptr && *v != '\0'; };
+        if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) return false;
         if (SDL_Init(SDL_INIT_VIDEO) == 0) {
             if (shows_anything()) video_ = Video::ready;
             else SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -1,0 +1,60 @@
+// An animation: a start frame and an end frame, the number of frames between them, the
+// base name of the frame files, and the estimated and measured times of a run.
+#pragma once
+
+
+namespace vx::anim {
+
+struct AnimationFrames {
+    double PANIMSTART = -1.626665;
+    double QANIMSTART = 0.0;
+    double ZOOMANIMSTART = 2.0;
+    double ITERANIMSTART = 58.0;
+    double GANIMSTART = 1.0;
+    double PANIMSTOP = -1.626665;
+    double QANIMSTOP = 0.0;
+    double ZOOMANIMSTOP = 64.0;
+    double ITERANIMSTOP = 147.0;
+    double GANIMSTOP = 1.0;
+};
+inline constinit AnimationFrames animation_frames{};
+inline constinit double& PANIMSTART = animation_frames.PANIMSTART;
+inline constinit double& QANIMSTART = animation_frames.QANIMSTART;
+inline constinit double& ZOOMANIMSTART = animation_frames.ZOOMANIMSTART;
+inline constinit double& ITERANIMSTART = animation_frames.ITERANIMSTART;
+inline constinit double& GANIMSTART = animation_frames.GANIMSTART;
+inline constinit double& PANIMSTOP = animation_frames.PANIMSTOP;
+inline constinit double& QANIMSTOP = animation_frames.QANIMSTOP;
+inline constinit double& ZOOMANIMSTOP = animation_frames.ZOOMANIMSTOP;
+inline constinit double& ITERANIMSTOP = animation_frames.ITERANIMSTOP;
+inline constinit double& GANIMSTOP = animation_frames.GANIMSTOP;
+
+struct AnimationRun {
+    unsigned long NRFRAMES = 25;  // 1..65535
+    double ZOOMANIMFACTOR = 0.0;  // the zoom multiplier from frame to frame
+    int FNAMECNT = 0;             // length of the base name in FILEE
+    int PATH = 0;                 // where its name part begins
+    int HTIME3 = 0;               // estimated time of the whole animation
+    int TEMP_TIME8 = 0;
+    double ELAPSED_TIME3 = 0.0;
+    double TEMP_TIME7 = 0.0;
+    int HTIME4 = 0;  // calculation time of the last render run
+    int TEMP_TIME10 = 0;
+    double ELAPSED_TIME4 = 0.0;
+    double TEMP_TIME9 = 0.0;
+};
+inline constinit AnimationRun animation_run{};
+inline constinit unsigned long& NRFRAMES = animation_run.NRFRAMES;
+inline constinit double& ZOOMANIMFACTOR = animation_run.ZOOMANIMFACTOR;
+inline constinit int& FNAMECNT = animation_run.FNAMECNT;
+inline constinit int& PATH = animation_run.PATH;
+inline constinit int& HTIME3 = animation_run.HTIME3;
+inline constinit int& TEMP_TIME8 = animation_run.TEMP_TIME8;
+inline constinit double& ELAPSED_TIME3 = animation_run.ELAPSED_TIME3;
+inline constinit double& TEMP_TIME7 = animation_run.TEMP_TIME7;
+inline constinit int& HTIME4 = animation_run.HTIME4;
+inline constinit int& TEMP_TIME10 = animation_run.TEMP_TIME10;
+inline constinit double& ELAPSED_TIME4 = animation_run.ELAPSED_TIME4;
+inline constinit double& TEMP_TIME9 = animation_run.TEMP_TIME9;
+
+}  // namespace vx::anim

@@ -1,0 +1,10 @@
+// The interactive program's start, in its fixed order: configuration, exit handler,
+// CD silenced, machine checks and mode, mouse, title picture, pointer, time zone,
+// interface colours, main menu.
+#pragma once
+
+namespace vx::app {
+
+[[noreturn]] void normal_start();
+
+}  // namespace vx::app

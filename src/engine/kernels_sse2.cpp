@@ -1,0 +1,67 @@
+// The lane engine on SSE2, which every x86-64 has: two doubles per vector.
+#if defined(__x86_64__)
+
+#include <emmintrin.h>
+
+#include "engine/formulas.h"
+#include "engine/kernels_engine.h"
+#include "engine/kernels_paths.h"
+
+namespace vx::engine::kernel_paths {
+namespace {
+
+struct D2 {
+    __m128d v;
+};
+inline D2 operator+(D2 a, D2 b) { return {_mm_add_pd(a.v, b.v)}; }
+inline D2 operator-(D2 a, D2 b) { return {_mm_sub_pd(a.v, b.v)}; }
+inline D2 operator*(D2 a, D2 b) { return {_mm_mul_pd(a.v, b.v)}; }
+inline D2 operator*(double a, D2 b) { return {_mm_mul_pd(_mm_set1_pd(a), b.v)}; }
+
+struct Sse2 {
+    using Vec = D2;
+    using Mask = __m128d;  // all bits set in a lane that is still running
+    using Count = __m128i;
+    static constexpr int width = 2;
+
+    static Vec load(const double* d) { return {_mm_load_pd(d)}; }
+    static void store(double* d, Vec a) { _mm_store_pd(d, a.v); }
+    static Vec splat(double a) { return {_mm_set1_pd(a)}; }
+    static Vec zero() { return {_mm_setzero_pd()}; }
+    static Vec max(Vec acc, Vec m) { return {_mm_max_pd(acc.v, m.v)}; }
+    static unsigned escaped(Vec acc) {
+        return static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnlt_pd(acc.v, _mm_set1_pd(4.0))));
+    }
+    static unsigned same(Vec a, const double* d) {
+        // No 64-bit compare before SSE4.1: both 32-bit halves must match.
+        const __m128i eq = _mm_cmpeq_epi32(_mm_castpd_si128(a.v), _mm_load_si128(reinterpret_cast<const __m128i*>(d)));
+        const __m128i both = _mm_and_si128(eq, _mm_shuffle_epi32(eq, _MM_SHUFFLE(2, 3, 0, 1)));
+        return static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(both)));
+    }
+
+    static Mask all_alive() { return _mm_castsi128_pd(_mm_set1_epi64x(-1)); }
+    static Mask below_four(Vec m) { return _mm_cmplt_pd(m.v, _mm_set1_pd(4.0)); }
+    static Mask both(Mask a, Mask b) { return _mm_and_pd(a, b); }
+    static Mask either(Mask a, Mask b) { return _mm_or_pd(a, b); }
+    static unsigned bits(Mask a) { return static_cast<unsigned>(_mm_movemask_pd(a)); }
+    static Count no_steps() { return _mm_setzero_si128(); }
+    // A running lane's mask is -1 as an integer.
+    static Count count_alive(Count c, Mask a) { return _mm_sub_epi64(c, _mm_castpd_si128(a)); }
+    static void store_counts(std::int64_t* d, Count c) { _mm_store_si128(reinterpret_cast<__m128i*>(d), c); }
+};
+
+}  // namespace
+
+void count_row_sse2(int fractaltype, const double* p1, int n, double q1, std::uint64_t last,
+                    std::uint32_t* counts) {
+    switch (fractaltype) {
+        case mandel: Rows<Sse2, Mandel, Shape<4, 3, 8, 16>>::count(p1, n, q1, last, counts); break;
+        case mandel_fun: Rows<Sse2, Fun, Shape<4, 3, 8, 16>>::count(p1, n, q1, last, counts); break;
+        case mandel_z4: Rows<Sse2, Z4, Shape<2, 2, 8, 16>>::count(p1, n, q1, last, counts); break;
+        default: break;
+    }
+}
+
+}  // namespace vx::engine::kernel_paths
+
+#endif
