@@ -58,3 +58,27 @@ inline constinit double& ELAPSED_TIME4 = animation_run.ELAPSED_TIME4;
 inline constinit double& TEMP_TIME9 = animation_run.TEMP_TIME9;
 
 }  // namespace vx::anim
+
+namespace vx::anim {
+
+// The start set or the end set from the current image.
+void set_start();
+void set_end();
+// FNAMECNT and PATH from FILEE: the base name's length and where its name part begins.
+void locate_base_name();
+// The zoom multiplier from frame to frame: (end zoom / start zoom) to the power 1 / frames.
+double zoom_multiplier();
+// STEP 1, the start zoom and the multiplier: the run may begin.
+void begin_run();
+// The values of frame STEP into P, Q, ITER, ZOOM (multiplied on from the last frame), G.
+void compute_frame_values();
+// The number of digits of the frame numbers for `frames` frames.
+int frame_digits(unsigned long frames);
+// The file name of frame STEP, built into FILEE from the base name's positions.
+void write_frame_name();
+// The estimated time of the whole animation from the preview run's C and D.
+void estimate_animation_time();
+// The calculation time of the render run, from T and S.
+void measure_animation_time();
+
+}  // namespace vx::anim

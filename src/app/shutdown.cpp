@@ -7,6 +7,7 @@
 #include "engine/stored_picture.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/screen_store.h"
 #include "platform/speaker.h"
@@ -53,6 +54,7 @@ void print_report() {
 }  // namespace
 
 void END() {
+    program_ending();
     MOUSEEXIT();
     if (ERR < 1) {
         XMSFREE(engine::HANDLE);

@@ -8,6 +8,7 @@
 #include "app/shutdown.h"
 #include "cd/player.h"
 #include "platform/mouse.h"
+#include "screens/main_menu.h"
 #include "ui/buttons.h"
 #include "ui/title_picture.h"
 
@@ -29,9 +30,7 @@ void normal_start() {
     putenv(TZSTR);
     tzset();
     ui::SET_BUTTON_PAL();
-    // The main menu is the next step of the start; until it is part of the program,
-    // the start ends here as after a confirmed Quit.
-    std::exit(0);
+    screens::MAIN_FRACTAL();
 }
 
 }  // namespace vx::app

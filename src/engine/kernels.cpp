@@ -23,10 +23,11 @@ struct Scalar {
     static void store(double* d, Vec a) { *d = a; }
     static Vec splat(double a) { return a; }
     static Vec zero() { return 0.0; }
-    static Vec max(Vec acc, Vec m) { return acc > m ? acc : m; }
+    static Vec max(Vec m, Vec acc) { return m > acc ? m : acc; }
     static unsigned escaped(Vec acc) { return !(acc < 4.0); }
     static unsigned same(Vec a, const double* d) { return same_bits(a, *d); }
 
+    static unsigned not_after(Vec a, Vec b) { return a <= b; }
     static Mask all_alive() { return true; }
     static Mask below_four(Vec m) { return m < 4.0; }
     static Mask both(Mask a, Mask b) { return a && b; }

@@ -30,7 +30,7 @@ struct Avx2 {
     static void store(double* d, Vec a) { _mm256_store_pd(d, a.v); }
     static Vec splat(double a) { return {_mm256_set1_pd(a)}; }
     static Vec zero() { return {_mm256_setzero_pd()}; }
-    static Vec max(Vec acc, Vec m) { return {_mm256_max_pd(acc.v, m.v)}; }
+    static Vec max(Vec m, Vec acc) { return {_mm256_max_pd(m.v, acc.v)}; }
     static unsigned escaped(Vec acc) {
         return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(acc.v, _mm256_set1_pd(4.0), _CMP_NLT_UQ)));
     }
@@ -39,6 +39,9 @@ struct Avx2 {
         return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(eq)));
     }
 
+    static unsigned not_after(Vec a, Vec b) {
+        return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ)));
+    }
     static Mask all_alive() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
     static Mask below_four(Vec m) { return _mm256_cmp_pd(m.v, _mm256_set1_pd(4.0), _CMP_LT_OQ); }
     static Mask both(Mask a, Mask b) { return _mm256_and_pd(a, b); }
@@ -55,7 +58,7 @@ struct Avx2 {
 void count_row_avx2(int fractaltype, const double* p1, int n, double q1, std::uint64_t last,
                     std::uint32_t* counts) {
     switch (fractaltype) {
-        case mandel: Rows<Avx2, Mandel, Shape<3, 3, 8, 16>>::count(p1, n, q1, last, counts); break;
+        case mandel: Rows<Avx2, Mandel, Shape<3, 4, 16, 16>>::count(p1, n, q1, last, counts); break;
         case mandel_fun: Rows<Avx2, Fun, Shape<3, 3, 8, 16>>::count(p1, n, q1, last, counts); break;
         case mandel_z4: Rows<Avx2, Z4, Shape<2, 2, 8, 16>>::count(p1, n, q1, last, counts); break;
         default: break;

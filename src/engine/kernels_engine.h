@@ -9,48 +9,64 @@
 //     tested after every step and the steps counted per lane. Most points of an ordinary
 //     view end here, and nothing has to leave or refill a lane.
 //  2. The points still running are queued for a few vectors of lanes that test the escape
-//     only once per block of steps, through a running maximum of M. A lane whose maximum
-//     reached 4 is replayed from the block's start (kept in a second buffer) to find the
-//     exact step, and refilled from the queue. Brent's cycle detection on the bit
-//     patterns of (X, Y) ends the points whose orbit repeats exactly: they never escape.
+//     only once per block of steps, through a running maximum of M per vector. The M of
+//     every step is stored on the side, so the exact step of a lane that escaped is
+//     looked up there, and the lane is refilled from the queue. Brent's cycle detection
+//     on the bit patterns of (X, Y) ends the points whose orbit repeats exactly: they
+//     never escape.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 namespace vx::engine::kernel_paths {
-inline long dbg_blocks, dbg_scans, dbg_esc, dbg_false, dbg_cyc, dbg_fill, dbg_s1steps, dbg_s1chunks;
 namespace {
 
 // One step of each formula on any number type (double or a SIMD vector), with the
-// reference's products and sums in the reference's order. xx and yy come in as X*X and
-// Y*Y of the iterate (the squares the escape test computed: M = xx + yy) and leave as
-// those of the next one.
+// reference's products and sums in the reference's order. A formula carries X, Y and
+// whatever of the last M's squares the next step needs, and returns the new M.
 struct Mandel {
+    static constexpr int carried = 3;  // X, Y, X*X - Y*Y
     template <class T>
-    static void step(T& x, T& y, T& xx, T& yy, T p, T q) {
+    static T step(T* c, T p, T q) {
+        T& x = c[0];
+        T& y = c[1];
+        T& d = c[2];
         const T b = (x + x) * y + q;  // 2.0*X is exactly X+X
-        x = xx - yy + p;
+        x = d + p;
         y = b;
-        xx = x * x;
-        yy = y * y;
+        const T xx = x * x;
+        const T yy = y * y;
+        d = xx - yy;
+        return xx + yy;
     }
 };
 
 struct Fun {
+    static constexpr int carried = 3;  // X, Y, X*X - Y*Y
     template <class T>
-    static void step(T& x, T& y, T& xx, T& yy, T p, T q) {
+    static T step(T* c, T p, T q) {
+        T& x = c[0];
+        T& y = c[1];
+        T& d = c[2];
         const T b = 3.0 * x * y + q;
-        x = xx - yy + p;
+        x = d + p;
         y = b;
-        xx = x * x;
-        yy = y * y;
+        const T xx = x * x;
+        const T yy = y * y;
+        d = xx - yy;
+        return xx + yy;
     }
 };
 
 struct Z4 {
+    static constexpr int carried = 4;  // X, Y, X*X, Y*Y
     template <class T>
-    static void step(T& x, T& y, T& xx, T& yy, T p, T q) {
+    static T step(T* c, T p, T q) {
+        T& x = c[0];
+        T& y = c[1];
+        T& xx = c[2];
+        T& yy = c[3];
         const T xxx = xx * x;  // x*x*x, left to right like every product here
         const T yyy = yy * y;
         const T a = xxx * x - 6.0 * x * x * y * y + yyy * y + p;
@@ -59,6 +75,7 @@ struct Z4 {
         y = b;
         xx = x * x;
         yy = y * y;
+        return xx + yy;
     }
 };
 
@@ -83,15 +100,17 @@ struct Shape {
 };
 
 // Isa provides: Vec (with + - * and double * Vec), width, load, store, splat, zero,
-// max(acc, m) (m when either is NaN, like maxpd), escaped(acc) (lane bits of !(acc < 4)),
-// same(v, doubles) (lane bits of equal bit patterns); and for stage 1 Mask, Count,
-// all_alive, below_four, both, either, bits, no_steps, count_alive, store_counts.
+// max(m, acc) (acc when either is NaN, like maxpd), escaped(acc) (lane bits of
+// !(acc < 4)), same(v, doubles) (lane bits of equal bit patterns), not_after(a, b) (lane
+// bits of a <= b); and for stage 1 Mask, Count, all_alive, below_four, both, either,
+// bits, no_steps, count_alive, store_counts.
 template <class Isa, class F, class S>
 class Rows {
     using Vec = typename Isa::Vec;
     using Mask = typename Isa::Mask;
     using Count = typename Isa::Count;
     static constexpr int W = Isa::width;
+    static constexpr int N = F::carried;
     static constexpr int V1 = S::stage_one_vectors;
     static constexpr int V2 = S::vectors;
     static constexpr int B = S::block_steps;
@@ -100,31 +119,31 @@ class Rows {
     static constexpr int piece = 512;  // points per pass through both stages (stack space)
     static_assert(L <= 32, "lane sets are 32-bit masks");
 
-    // The points that leave stage 1 still running, with their iterate.
+    // The points that leave stage 1 still running, with what they carry.
     struct Queue {
-        alignas(64) double x[piece];
-        alignas(64) double y[piece];
-        alignas(64) double xx[piece];
-        alignas(64) double yy[piece];
+        alignas(64) double c[N][piece];
         alignas(64) double p[piece];
         int index[piece];
         int size = 0;
     };
 
-    struct alignas(64) LaneState {
-        double x[L];
-        double y[L];
-        double xx[L];
-        double yy[L];
+    // The lanes of stage 2. event_at is the step counter of the lane's next save or its
+    // cap, whichever comes first (a double, so that the vectors can compare it).
+    struct alignas(64) Lanes {
+        double c[N][L];
+        double p[L];
+        double saved_x[L];
+        double saved_y[L];
+        double event_at[L];
     };
 
 public:
     static void count(const double* p1, int n, double q1, std::uint64_t last, std::uint32_t* counts) {
         Queue queue;
+        const int first = last < static_cast<std::uint64_t>(S::first_steps) ? static_cast<int>(last)
+                                                                              : S::first_steps;
         for (int at = 0; at < n; at += piece) {
             const int m = n - at < piece ? n - at : piece;
-            const int first = last < static_cast<std::uint64_t>(S::first_steps) ? static_cast<int>(last)
-                                                                                  : S::first_steps;
             queue.size = 0;
             stage_one(p1 + at, m, q1, first, first == static_cast<std::int64_t>(last), counts + at, queue);
             if (queue.size > 0) stage_two(queue, q1, first, static_cast<std::int64_t>(last), counts + at);
@@ -132,6 +151,8 @@ public:
     }
 
 private:
+    // The first `steps` steps of every point. Those still running are queued, or count 0
+    // when `capped` (no later step can count).
     static void stage_one(const double* p1, int n, double q1, int steps, bool capped, std::uint32_t* counts,
                           Queue& queue) {
         const Vec q = Isa::splat(q1);
@@ -140,21 +161,21 @@ private:
             // A short chunk repeats its last point in the spare lanes.
             alignas(64) double pv[C1];
             for (int i = 0; i < C1; ++i) pv[i] = p1[at + (i < m ? i : m - 1)];
-            Vec x[V1], y[V1], xx[V1], yy[V1], p[V1];
+            Vec c[V1][N], p[V1];
             Mask alive[V1];
             Count taken[V1];
 #pragma GCC unroll 8
             for (int v = 0; v < V1; ++v) {
-                x[v] = y[v] = xx[v] = yy[v] = Isa::zero();
+#pragma GCC unroll 8
+                for (int j = 0; j < N; ++j) c[v][j] = Isa::zero();
                 p[v] = Isa::load(pv + v * W);
                 alive[v] = Isa::all_alive();
                 taken[v] = Isa::no_steps();
             }
-            ++dbg_s1chunks; for (int s = 0; s < steps; ++s) { ++dbg_s1steps;
+            for (int s = 0; s < steps; ++s) {
 #pragma GCC unroll 8
                 for (int v = 0; v < V1; ++v) {
-                    F::step(x[v], y[v], xx[v], yy[v], p[v], q);
-                    alive[v] = Isa::both(alive[v], Isa::below_four(xx[v] + yy[v]));
+                    alive[v] = Isa::both(alive[v], Isa::below_four(F::step(c[v], p[v], q)));
                     taken[v] = Isa::count_alive(taken[v], alive[v]);
                 }
                 Mask any = alive[0];
@@ -163,15 +184,13 @@ private:
                 if (Isa::bits(any) == 0) break;
             }
             alignas(64) std::int64_t survived[C1];
-            alignas(64) double xs[C1], ys[C1], xxs[C1], yys[C1];
+            alignas(64) double cs[N][C1];
             unsigned running = 0;
 #pragma GCC unroll 8
             for (int v = 0; v < V1; ++v) {
                 Isa::store_counts(survived + v * W, taken[v]);
-                Isa::store(xs + v * W, x[v]);
-                Isa::store(ys + v * W, y[v]);
-                Isa::store(xxs + v * W, xx[v]);
-                Isa::store(yys + v * W, yy[v]);
+#pragma GCC unroll 8
+                for (int j = 0; j < N; ++j) Isa::store(cs[j] + v * W, c[v][j]);
                 running |= Isa::bits(alive[v]) << (v * W);
             }
             for (int i = 0; i < m; ++i) {
@@ -180,144 +199,126 @@ private:
                 } else if (capped) {
                     counts[at + i] = 0;
                 } else {
-                    const int j = queue.size++;
-                    queue.x[j] = xs[i];
-                    queue.y[j] = ys[i];
-                    queue.xx[j] = xxs[i];
-                    queue.yy[j] = yys[i];
-                    queue.p[j] = pv[i];
-                    queue.index[j] = at + i;
+                    const int k = queue.size++;
+                    for (int j = 0; j < N; ++j) queue.c[j][k] = cs[j][i];
+                    queue.p[k] = pv[i];
+                    queue.index[k] = at + i;
                 }
             }
         }
     }
 
-    // B steps of every lane from `in` to `out`; returns the lanes whose M reached 4 (or
-    // became NaN) on some step, and in `x_repeats` those whose X has the bits of `saved_x`.
-    static unsigned block(const LaneState& in, LaneState& out, const double* p, Vec q, const double* saved_x,
-                          unsigned& x_repeats) {
-        Vec x[V2], y[V2], xx[V2], yy[V2], acc[V2];
+    // What a block of stage 2 reports, as sets of lanes.
+    struct Report {
+        unsigned escaped;  // M reached 4 on some step
+        unsigned repeats;  // X has the bits of the saved X
+        unsigned due;      // the lane's next save or its cap is reached
+    };
+
+    // B steps of every lane, in place, with the M of every step stored in `m`. The
+    // running maximum passes over NaN, which is safe here: a lane enters stage 2 finite
+    // with M < 4 and a finite point, and from there nothing becomes NaN or infinite before
+    // some M is at least 4 (an overflowing square makes M infinite first).
+    static Report block(Lanes& s, double (*m)[L], Vec q, Vec steps_after) {
+        Vec c[V2][N], acc[V2];
 #pragma GCC unroll 8
         for (int v = 0; v < V2; ++v) {
-            x[v] = Isa::load(in.x + v * W);
-            y[v] = Isa::load(in.y + v * W);
-            xx[v] = Isa::load(in.xx + v * W);
-            yy[v] = Isa::load(in.yy + v * W);
             acc[v] = Isa::zero();
+#pragma GCC unroll 8
+            for (int j = 0; j < N; ++j) c[v][j] = Isa::load(s.c[j] + v * W);
         }
-        for (int s = 0; s < B; ++s) {
+#pragma GCC unroll 1
+        for (int t = 0; t < B; ++t) {
 #pragma GCC unroll 8
             for (int v = 0; v < V2; ++v) {
-                F::step(x[v], y[v], xx[v], yy[v], Isa::load(p + v * W), q);
-                acc[v] = Isa::max(acc[v], xx[v] + yy[v]);
+                const Vec mv = F::step(c[v], Isa::load(s.p + v * W), q);
+                Isa::store(m[t] + v * W, mv);
+                acc[v] = Isa::max(mv, acc[v]);
             }
         }
-        unsigned escaped = 0, repeats = 0;
+        Report r{0, 0, 0};
 #pragma GCC unroll 8
         for (int v = 0; v < V2; ++v) {
-            Isa::store(out.x + v * W, x[v]);
-            Isa::store(out.y + v * W, y[v]);
-            Isa::store(out.xx + v * W, xx[v]);
-            Isa::store(out.yy + v * W, yy[v]);
-            escaped |= Isa::escaped(acc[v]) << (v * W);
-            repeats |= Isa::same(x[v], saved_x + v * W) << (v * W);
+#pragma GCC unroll 8
+            for (int j = 0; j < N; ++j) Isa::store(s.c[j] + v * W, c[v][j]);
+            r.escaped |= Isa::escaped(acc[v]) << (v * W);
+            r.repeats |= Isa::same(c[v][0], s.saved_x + v * W) << (v * W);
+            r.due |= Isa::not_after(Isa::load(s.event_at + v * W), steps_after) << (v * W);
         }
-        x_repeats = repeats;
-        return escaped;
+        return r;
     }
 
-    // The steps between two saves of Brent's search: growing with the orbit, so any
-    // period is found in the end, and whole blocks, as the state is only seen between them.
+    // The steps between two saves of Brent's search: the lane's count so far (so any
+    // period is found in the end), in whole blocks, as the state is only seen between them.
     static std::int64_t save_window(std::int64_t k) {
-        const std::int64_t w = k / 2 / B * B;
+        const std::int64_t w = k / B * B;
         return w > B ? w : B;
     }
 
     static void stage_two(const Queue& queue, double q1, int first, std::int64_t last, std::uint32_t* counts) {
-        LaneState state[2];
-        int cur = 0;
-        alignas(64) double p[L] = {};
-        alignas(64) double saved_x[L] = {};
-        alignas(64) double saved_y[L] = {};
+        Lanes s;
+        alignas(64) double m[B][L];
         int index[L];
-        std::int64_t base[L];     // the block counter where this lane's count was 0
-        std::int64_t save_at[L];  // the block counter of its next save
+        std::int64_t base[L];     // the step counter where this lane's count was 0
+        std::int64_t save_at[L];  // the step counter of its next save
         std::int64_t steps = 0;
-        std::int64_t next_event = INT64_MAX;  // no lane's cap or save before this
         unsigned active = 0;
         int next = 0;
         const Vec q = Isa::splat(q1);
 
         // A lane takes the next queued point, or falls idle on a point at rest.
         auto fill = [&](int l) {
-            LaneState& s = state[cur];
             if (next == queue.size) {
-                s.x[l] = s.y[l] = s.xx[l] = s.yy[l] = p[l] = 0.0;
+                for (int j = 0; j < N; ++j) s.c[j][l] = 0.0;
+                s.p[l] = s.saved_x[l] = s.saved_y[l] = 0.0;
+                s.event_at[l] = 1e300;
                 active &= ~(1U << l);
                 return;
             }
-            ++dbg_fill; s.x[l] = queue.x[next];
-            s.y[l] = queue.y[next];
-            s.xx[l] = queue.xx[next];
-            s.yy[l] = queue.yy[next];
-            p[l] = queue.p[next];
+            for (int j = 0; j < N; ++j) s.c[j][l] = queue.c[j][next];
+            s.p[l] = queue.p[next];
             index[l] = queue.index[next];
             ++next;
             base[l] = steps - first;
-            saved_x[l] = s.x[l];
-            saved_y[l] = s.y[l];
+            s.saved_x[l] = s.c[0][l];
+            s.saved_y[l] = s.c[1][l];
             save_at[l] = steps + save_window(first);
-            next_event = smaller(next_event, smaller(save_at[l], base[l] + last));
+            s.event_at[l] = static_cast<double>(smaller(save_at[l], base[l] + last));
             active |= 1U << l;
         };
         for (int l = 0; l < L; ++l) fill(l);
 
         while (active != 0) {
-            unsigned x_repeats = 0;
-            const unsigned flagged = block(state[cur], state[cur ^ 1], p, q, saved_x, x_repeats) & active;
-            const LaneState& before = state[cur];
-            cur ^= 1;
-            const LaneState& now = state[cur];
-            steps += B; ++dbg_blocks;
+            steps += B;
+            const Report r = block(s, m, q, Isa::splat(static_cast<double>(steps)));
             unsigned done = 0;
-            for (unsigned bits = flagged; bits != 0; bits &= bits - 1) {
+            for (unsigned bits = r.escaped & active; bits != 0; bits &= bits - 1) {
                 const int l = __builtin_ctz(bits);
-                // Replay the block from its start, testing every step as the reference does.
-                double x = before.x[l], y = before.y[l], xx = before.xx[l], yy = before.yy[l];
-                int below = 0;
-                int running = 1;
-                for (int s = 0; s < B; ++s) {
-                    F::step(x, y, xx, yy, p[l], q1);
-                    running &= xx + yy < 4.0;
-                    below += running;
-                }
-                ++dbg_esc; if (below == B) { ++dbg_false; continue; }  // the maximum only suspected an escape
+                int below = 0;  // steps of the block with M < 4 before the escape
+                while (below < B && m[below][l] < 4.0) ++below;
+                if (below == B) continue;  // cannot be: the maximum came from one of these
                 const std::int64_t k = steps - B - base[l] + below + 1;
                 counts[index[l]] = k <= last ? static_cast<std::uint32_t>(k) : 0;
                 done |= 1U << l;
             }
-            for (unsigned bits = x_repeats & active & ~done; bits != 0; bits &= bits - 1) {
+            for (unsigned bits = r.repeats & active & ~done; bits != 0; bits &= bits - 1) {
                 const int l = __builtin_ctz(bits);
-                if (!same_bits(now.y[l], saved_y[l])) continue;
-                ++dbg_cyc; counts[index[l]] = 0;  // the orbit repeats exactly: it never escapes
+                if (!same_bits(s.c[1][l], s.saved_y[l])) continue;
+                counts[index[l]] = 0;  // the orbit repeats exactly: it never escapes
                 done |= 1U << l;
             }
-            if (steps >= next_event) { ++dbg_scans;
-                next_event = INT64_MAX;
-                for (unsigned bits = active & ~done; bits != 0; bits &= bits - 1) {
-                    const int l = __builtin_ctz(bits);
-                    if (steps - base[l] >= last) {
-                        counts[index[l]] = 0;  // reached the cap
-                        done |= 1U << l;
-                        continue;
-                    }
-                    if (steps >= save_at[l]) {
-                        saved_x[l] = now.x[l];
-                        saved_y[l] = now.y[l];
-                        save_at[l] = steps + save_window(steps - base[l]);
-                    }
-                    next_event = smaller(next_event, smaller(save_at[l], base[l] + last));
+            for (unsigned bits = r.due & active & ~done; bits != 0; bits &= bits - 1) {
+                const int l = __builtin_ctz(bits);
+                const std::int64_t k = steps - base[l];
+                if (k >= last) {
+                    counts[index[l]] = 0;  // reached the cap
+                    done |= 1U << l;
+                    continue;
                 }
+                s.saved_x[l] = s.c[0][l];
+                s.saved_y[l] = s.c[1][l];
+                save_at[l] = steps + save_window(k);
+                s.event_at[l] = static_cast<double>(smaller(save_at[l], base[l] + last));
             }
             for (unsigned bits = done; bits != 0; bits &= bits - 1) fill(__builtin_ctz(bits));
         }

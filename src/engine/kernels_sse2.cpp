@@ -28,7 +28,7 @@ struct Sse2 {
     static void store(double* d, Vec a) { _mm_store_pd(d, a.v); }
     static Vec splat(double a) { return {_mm_set1_pd(a)}; }
     static Vec zero() { return {_mm_setzero_pd()}; }
-    static Vec max(Vec acc, Vec m) { return {_mm_max_pd(acc.v, m.v)}; }
+    static Vec max(Vec m, Vec acc) { return {_mm_max_pd(m.v, acc.v)}; }
     static unsigned escaped(Vec acc) {
         return static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnlt_pd(acc.v, _mm_set1_pd(4.0))));
     }
@@ -39,6 +39,7 @@ struct Sse2 {
         return static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(both)));
     }
 
+    static unsigned not_after(Vec a, Vec b) { return static_cast<unsigned>(_mm_movemask_pd(_mm_cmple_pd(a.v, b.v))); }
     static Mask all_alive() { return _mm_castsi128_pd(_mm_set1_epi64x(-1)); }
     static Mask below_four(Vec m) { return _mm_cmplt_pd(m.v, _mm_set1_pd(4.0)); }
     static Mask both(Mask a, Mask b) { return _mm_and_pd(a, b); }

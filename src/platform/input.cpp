@@ -19,6 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 std::deque<int> keys;
 std::function<void()> close_handler;
+bool closing = false;
 Clock::time_point last_pump{};
 
 // What the user does in the window. With an input script in force the script alone
@@ -31,6 +32,7 @@ public:
     void pointer(int x, int y, int buttons) override {
         if (script_active()) return;
         place_pointer(x, y);
+        pointer_state.pressed_since_read |= buttons & ~pointer_state.buttons;
         pointer_state.buttons = buttons;
     }
     void close() override { request_close(); }
@@ -85,13 +87,21 @@ void clear_keys() { keys.clear(); }
 
 void set_close_handler(std::function<void()> handler) { close_handler = std::move(handler); }
 
+void ignore_close_requests() { closing = true; }
+
 void request_close() {
+    // Once the program is on its way out (its exit handler fades the screen and still
+    // polls the window), another close must not start a second exit.
+    if (closing) return;
     if (close_handler) {
         close_handler();
         return;
     }
+    closing = true;
     std::exit(0);
 }
+
+void program_ending() { ignore_close_requests(); }
 
 int kbhit() {
     input_poll(Poll::key_test);

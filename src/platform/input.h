@@ -23,5 +23,7 @@ void clear_keys();
 // by default the ordinary end of the program with status 0.
 void set_close_handler(std::function<void()> handler);
 void request_close();
+// The program is ending: from now on the close button has nothing more to do.
+void ignore_close_requests();
 
 }  // namespace vx::platform

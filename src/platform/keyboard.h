@@ -6,4 +6,8 @@ namespace vx::platform {
 int kbhit();  // nonzero when a key is waiting
 int getch();  // the next key's code 0..255, waiting for one if need be
 
+// The program is ending: the window's close button (or the end of an input script) has
+// nothing more to do.
+void program_ending();
+
 }  // namespace vx::platform

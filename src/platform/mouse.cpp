@@ -76,7 +76,9 @@ void MOUSESTATUS(int& x, int& y, int& buttons) {
     input_poll(Poll::pointer_read);
     x = pointer_state.x;
     y = pointer_state.y;
-    buttons = pointer_state.buttons;
+    // A click shorter than the time between two reads still counts as a press.
+    buttons = pointer_state.buttons | pointer_state.pressed_since_read;
+    pointer_state.pressed_since_read = 0;
     script_on_pointer_read();
 }
 

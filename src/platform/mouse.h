@@ -22,6 +22,7 @@ struct PointerState {
     int x = 0;
     int y = 0;
     int buttons = 0;
+    int pressed_since_read = 0;  // buttons that went down since the last read, even if up again
     bool entered = false;
     bool shown = false;
     MouseCursor cursor{};

@@ -144,7 +144,6 @@ protected:
         ::testing::ExitedWithCode(1), text)
 
 TEST_F(LoadFiles, MissingPaletteFolderOrConfiguration) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_LOADFILES_EXIT("Error: Can't find directory 'palettes'!");
     write("palettes/lava.map", "0 0 0\n");
     EXPECT_LOADFILES_EXIT("Error: Can't find vorbelix.cfg");

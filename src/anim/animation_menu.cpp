@@ -1,0 +1,187 @@
+#include "anim/animation_menu.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "anim/animation_model.h"
+#include "engine/image_params.h"
+#include "engine/preview.h"
+#include "engine/program_state.h"
+#include "engine/renderer.h"
+#include "engine/save_picture.h"
+#include "engine/timing.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/video.h"
+#include "screens/dialogs.h"
+#include "screens/main_menu.h"
+#include "ui/text_entry.h"
+#include "ui/text_rows.h"
+
+namespace vx::anim {
+
+using namespace vx::engine;
+using namespace vx::platform;
+using namespace vx::ui;
+
+namespace {
+
+constexpr int MSG_FRAMES_RANGE = 35;
+
+// Like atol, without its undefined overflow: a number too large reads as the largest.
+long atol_saturating(const char* text) {
+    errno = 0;
+    return std::strtol(text, nullptr, 10);
+}
+
+void frames_prompt() {
+    char tempiter[30];
+    for (int k = 0; k < 29; ++k) tempiter[k] = ' ';
+    tempiter[29] = '\0';
+    int i = 0;
+    menu_text("Enter new value for frames:", 0, 500);
+    unsigned long candidate = NRFRAMES;
+    while (true) {
+        const int key = getch();
+        if (key == 13) {
+            // A negative count reads as a very large unsigned number.
+            candidate = static_cast<std::uint32_t>(atol_saturating(tempiter));
+            break;
+        }
+        if (key == 27) {
+            ERRORMSG = MSG_INPUT_ABORTED;
+            break;
+        }
+        if (key == 8) {
+            if (i > 0) {
+                --i;
+                tempiter[i] = ' ';
+            }
+        } else if (i < 18) {
+            tempiter[i] = static_cast<char>(key);
+            ++i;
+        }
+        menu_text(tempiter, 218, 500);
+    }
+    take_frame_count(candidate);
+}
+
+// The values of the frame just previewed over the rows of the "Current Image" panel.
+void show_frame_values() {
+    const int exponent_colour = FRACTAL.compare(FRACTAL_2, 13) == 0 ? MENU_TEXT : DIM_TEXT;
+    DRWFILLBOX(SET, MENU_BACKGROUND, 500, 348, 640, 408);
+    menu_text("P:", 572, 348);
+    menu_value(PSTRING, "%.17f", P, 590, 348);
+    menu_text("Q:", 572, 363);
+    menu_value(QSTRING, "%.17f", Q, 590, 363);
+    menu_text("Iterations:", 500, 378);
+    menu_value(ITERSTRING, "%.0f", ITER, 590, 378);
+    menu_text("      Zoom:", 500, 393);
+    menu_value(ZOOMSTRING, "%.0f", ZOOM, 590, 393);
+    menu_text("         X:", 500, 408, exponent_colour);
+    menu_value(XFSTRING, "%f", G, 590, 408, exponent_colour);
+}
+
+bool last_frame_done() { return static_cast<unsigned short>(STEP - 1) == NRFRAMES; }
+
+void preview_run() {
+    STEP = 1;
+    MOUSEHIDE();
+    DRWFILLBOX(SET, MENU_BACKGROUND, 164, 178, 328, 396);
+    status_row_text("Please wait while calculating... (ESC to abort)");
+    ENDANIM = 10;
+    ftime(&C);
+    ZOOM = ZOOMANIMSTART;
+    ZOOMANIMFACTOR = zoom_multiplier();
+    char stepstring[20];
+    while (true) {
+        compute_frame_values();
+        if (ENDANIM == 27) {
+            ERRORMSG = MSG_PREVIEW_ABORTED;
+            break;
+        }
+        BOKSTAV = ' ';
+        menu_text("Frame:", 247, 125);
+        std::snprintf(stepstring, sizeof stepstring, "%i", static_cast<int>(STEP));
+        menu_text(stepstring, 295, 125);
+        DOFRACTAL2();
+        ++STEP;
+        show_frame_values();
+        if (last_frame_done()) break;
+    }
+    ftime(&D);
+    estimate_animation_time();
+    BOKSTAV = 'k';
+    MOUSESHOW();
+}
+
+void render_run() {
+    SHOWANIM = 1;
+    STEP = 1;
+    ENDANIM = ' ';
+    ftime(&T);
+    ZOOM = ZOOMANIMSTART;
+    ZOOMANIMFACTOR = zoom_multiplier();
+    while (true) {
+        compute_frame_values();
+        if (ENDANIM == 27) {
+            ERRORMSG = MSG_CALCULATIONS_ABORTED;
+            break;
+        }
+        BOKSTAV = ' ';
+        START_FRACTAL();
+        write_frame_name();
+        MOUSEHIDE();
+        SAVEPIC();
+        if (ERRORMSG == MSG_SAVE_FAILED) break;
+        MOUSESHOW();
+        ++STEP;
+        if (last_frame_done()) break;
+    }
+    if (ERRORMSG == MSG_PICTURE_SAVED) ERRORMSG = MSG_ANIMATION_SAVED;
+    ftime(&S);
+    measure_animation_time();
+    BOKSTAV = 'k';
+    screens::back_to_menu_mode();
+    SHOWANIM = 0;
+}
+
+}  // namespace
+
+void take_frame_count(unsigned long candidate) {
+    if (candidate >= 1 && candidate <= 65535) {
+        NRFRAMES = candidate;
+    } else if (candidate == 0) {
+        ERRORMSG = MSG_INPUT_ABORTED;
+    } else {
+        ERRORMSG = MSG_FRAMES_RANGE;
+    }
+}
+
+void RITA_ANIMATION() {
+    const char* labels[] = {ANIMTEXT1.c_str(), ANIMTEXT2.c_str(), ANIMTEXT3.c_str(),
+                            ANIMTEXT4.c_str(), ANIMTEXT5.c_str(), ANIMTEXT6.c_str()};
+    const int tops[] = {180, 216, 252, 288, 324, 360};
+    screens::make_dialog(labels, tops, 6, 164, 160, 17);
+}
+
+void ANIMATION() {
+    RITA_ANIMATION();
+    const int button = screens::dialog_click();
+    switch (button) {
+        case 0: set_start(); break;
+        case 1: set_end(); break;
+        case 2: frames_prompt(); break;
+        case 3: ui::ENTERFILENAME(); break;
+        default: break;
+    }
+    // The base name is found again on every click, before a run begins.
+    locate_base_name();
+    if (button == 4) preview_run();
+    if (button == 5) render_run();
+}
+
+}  // namespace vx::anim

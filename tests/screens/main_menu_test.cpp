@@ -1,0 +1,137 @@
+// The main menu loop through input scripts: renders, previews, the screen switch, the
+// about box and the CD keys.
+#include <gtest/gtest.h>
+
+#include "cd/player.h"
+#include "cd/requests.h"
+#include "cd/simulated_disc.h"
+#include "engine/image_params.h"
+#include "engine/timing.h"
+#include "support/menu_fixture.h"
+
+namespace vx::testing {
+namespace {
+
+using namespace vx::engine;
+using namespace vx::platform;
+using namespace vx::screens;
+
+using MainMenuTest = MenuTest;
+
+TEST_F(MainMenuTest, StartRendersAClickRendersTheNextSpaceReturns) {
+    run_menu(menu_click(BUTTON_START) + "idle 30\nclick 319 239\nidle 30\nkey space\nidle 30\n");
+    EXPECT_EQ(ZOOM, 2);
+    EXPECT_EQ(ITER, 60);
+    EXPECT_EQ(MOUSEPIC, 0);
+    EXPECT_EQ(MAXX, 799);  // back on the menu screen
+    EXPECT_EQ(BOKSTAV, 'k');
+    EXPECT_NE(HANDLE, 0);
+    EXPECT_EQ(SAVERES.compare("640*480 ", 8), 0);
+    // The calculation time is that of the last picture.
+    const TimeSplit time = split_time(milliseconds_between(T, W));
+    EXPECT_EQ(ELAPSED_TIME, time.seconds > 59 ? 59 : time.seconds);
+    EXPECT_TRUE(shows("60", 590, 378));
+    EXPECT_TRUE(shows("2", 590, 393));
+    EXPECT_EQ(pointer_state.cursor.data, default_mouse_cursor().data);
+}
+
+TEST_F(MainMenuTest, EscapeStopsARenderAndTheNextStartsAfresh) {
+    run_menu(menu_click(BUTTON_START) + "wait 40\nkey esc\nidle 30\nkey space\nidle 30\n" + menu_click(BUTTON_START) +
+             "idle 30\nkey space\nidle 30\n");
+    EXPECT_EQ(MAXX, 799);
+    EXPECT_EQ(BOKSTAV, 'k');
+    EXPECT_EQ(ENDANIM, 27);  // from the first render; the second read no key
+}
+
+TEST_F(MainMenuTest, PrecalcDrawsThePreviewAndEstimatesTheFullPicture) {
+    RESO.assign("1024*768");
+    run_menu(menu_click(BUTTON_PRECALC) + "idle 30\n");
+    const TimeSplit time = split_time(milliseconds_between(C, D) * 163.84);
+    EXPECT_EQ(HTIME1, time.hours);
+    EXPECT_EQ(TEMP_TIME3, time.minutes);
+    EXPECT_EQ(ELAPSED_TIME2, time.seconds > 59 ? 59 : time.seconds);
+    EXPECT_EQ(BOKSTAV, 'k');
+    EXPECT_EQ(YCORD, 121);  // the whole preview ran
+    EXPECT_TRUE(pointer_state.shown);
+}
+
+TEST_F(MainMenuTest, EscapeInThePreviewIsReported) {
+    // An Escape read by the menu stays in the last key, and the preview finds it.
+    run_menu("idle 30\nkey esc\nclick 80 125\nidle 30\n");
+    EXPECT_EQ(BOKSTAV, 'k');
+    EXPECT_TRUE(status_shows("Preview aborted"));
+}
+
+TEST_F(MainMenuTest, EstimateFactorsByResolution) {
+    const std::pair<const char*, double> factors[] = {
+        {"320*200 ", 13.333}, {"640*480 ", 64.0}, {"800*600 ", 100.0}, {"1024*768", 163.84}, {"none    ", 1.0}};
+    for (const auto& [reso, factor] : factors) {
+        RESO.assign(reso);
+        EXPECT_EQ(resolution_factor(), factor) << reso;
+    }
+    const TimeSplit estimate = split_time(500 * 163.84);
+    EXPECT_EQ(estimate.minutes, 1);
+    EXPECT_NEAR(estimate.seconds, 21.92, 1e-9);  // shown as 0h 1m 22s
+}
+
+TEST_F(MainMenuTest, SwitchScreenBeforeAndAfterAPicture) {
+    run_menu(menu_click(BUTTON_SWITCH_SCREEN) + "idle 30\nshot empty.pcx\nkey space\nidle 30\n");
+    EXPECT_EQ(MAXX, 799);
+    EXPECT_EQ(TEMPPAL, PaletteData{});
+    EXPECT_NE(HANDLE, 0);  // the empty screen is stored
+    // Render at 1024*768, choose 320*200, then switch: the picture comes in its own resolution.
+    RESO.assign("1024*768");
+    ITER = 20;
+    run_menu(menu_click(BUTTON_START) + "idle 30\nkey space\nidle 30\n" + menu_click(BUTTON_RESOLUTION) +
+             "idle 30\nclick 200 53\nidle 30\n" + menu_click(BUTTON_SWITCH_SCREEN) + "idle 30\nshot shown.pcx\nkey space\nidle 30\n");
+    EXPECT_EQ(RESO.compare("320*200 ", 8), 0);
+    EXPECT_EQ(SAVERES.compare("1024*768", 8), 0);
+    EXPECT_EQ(BOKSTAV, 'k');
+    int xsize = 0, ysize = 0, numcol = 0;
+    PaletteData palette{};
+    ASSERT_EQ(PCXGETINFO("shown.pcx", xsize, ysize, numcol, palette), 1);
+    EXPECT_EQ(xsize, 1024);
+    EXPECT_TRUE(shows("320*200 ", 638, 508));
+}
+
+TEST_F(MainMenuTest, AboutBoxClosesInAndWaitsForAButton) {
+    TempDir dir;
+    run_menu(menu_click(BUTTON_ABOUT) + "idle 30\nshot about.pcx\nclick 5 5 right\nidle 30\n");
+    EXPECT_EQ(BOKSTAV, 28);
+    RES800();
+    ASSERT_EQ(PCXPUT(SET, 0, 0, "about.pcx"), 1);
+    for (const auto& [x, y] : {std::pair{0, 0}, {799, 599}, {212, 300}, {588, 300}, {400, 212}, {400, 388}})
+        EXPECT_EQ(GETPOINT(x, y), 0) << x << "," << y;
+    EXPECT_TRUE(shows("Vorbelix 3.0b", 225, 225));
+    EXPECT_TRUE(shows("Written by the Vorbelix developers", 225, 240));
+    EXPECT_TRUE(shows("Released 15 Feb 1996", 225, 255));
+    EXPECT_TRUE(shows("Press left mousebutton.", 225, 360, 253));
+    EXPECT_TRUE(shows("Microprocessor:", 225, 315));
+}
+
+TEST_F(MainMenuTest, CdKeysPlayTheSimulatedDisc) {
+    cd::cd_player = cd::CdPlayer{};
+    cd::use_simulated_disc(1, 12);
+    cd::ati.trakno = 1;
+    cd::PLAYING = 1;
+    struct Step {
+        const char* key;
+        bool playing;
+        const char* track;  // nullptr: "CD Audio is off."
+    } steps[] = {{"s", true, "1 "}, {"s", false, nullptr}, {"+", true, "2 "}, {"0", true, "10 "},
+                 {"-", true, "9 "}, {"5", true, "5 "}};
+    for (const auto& step : steps) {
+        run_menu(std::string("idle 30\nkey ") + step.key + "\nidle 30\n");
+        EXPECT_EQ(cd::simulated_disc()->playing(), step.playing) << step.key;
+        if (step.track == nullptr) {
+            EXPECT_TRUE(shows("CD Audio is off." + std::string(41, ' '), 10, MAXY - 17)) << step.key;
+        } else {
+            EXPECT_TRUE(shows("CD Audio is on. Playing track", 10, MAXY - 17)) << step.key;
+            EXPECT_TRUE(shows(step.track, 244, MAXY - 17)) << step.key;
+        }
+    }
+    cd::use_driver(nullptr);
+}
+
+}  // namespace
+}  // namespace vx::testing
