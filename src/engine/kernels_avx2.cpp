@@ -58,7 +58,7 @@ struct Avx2 {
 void count_row_avx2(int fractaltype, const double* p1, int n, double q1, std::uint64_t last,
                     std::uint32_t* counts) {
     switch (fractaltype) {
-        case mandel: Rows<Avx2, Mandel, Shape<3, 4, 16, 16>>::count(p1, n, q1, last, counts); break;
+        case mandel: Rows<Avx2, Mandel, Shape<3, 5, 16, 16>>::count(p1, n, q1, last, counts); break;
         case mandel_fun: Rows<Avx2, Fun, Shape<3, 3, 8, 16>>::count(p1, n, q1, last, counts); break;
         case mandel_z4: Rows<Avx2, Z4, Shape<2, 2, 8, 16>>::count(p1, n, q1, last, counts); break;
         default: break;

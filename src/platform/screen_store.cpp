@@ -20,8 +20,9 @@ struct StoredScreen {
 };
 
 std::array<StoredScreen, handle_count + 1>& store() {
-    static std::array<StoredScreen, handle_count + 1> screens;  // handle 0 is never used
-    return screens;
+    // Handle 0 is never used. Never destroyed: the exit handler still releases its screen.
+    static auto* screens = new std::array<StoredScreen, handle_count + 1>();
+    return *screens;
 }
 
 bool valid(int handle) { return handle >= 1 && handle <= handle_count && !store()[handle].pixels.empty(); }

@@ -1,0 +1,200 @@
+// The animation menu through input scripts: its buttons, the frames prompt, the preview
+// run and the render run that writes one picture per frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "anim/animation_menu.h"
+#include "engine/colouring.h"
+#include "engine/formulas.h"
+#include "engine/image_params.h"
+#include "engine/passes.h"
+#include "engine/timing.h"
+#include "platform/pcx.h"
+#include "support/menu_fixture.h"
+
+namespace vx::testing {
+namespace {
+
+using namespace vx::anim;
+using namespace vx::engine;
+using namespace vx::platform;
+using namespace vx::screens;
+
+class AnimationMenuTest : public MenuTest {
+protected:
+    TempDir dir;
+    // Opens the animation menu and clicks its button n (0..5).
+    static std::string animation_button(int n) {
+        return menu_click(BUTTON_ANIMATION) + "idle 30\nclick 240 " + std::to_string(180 + 36 * n + 17) + "\n";
+    }
+    // A quick animation: few iterations, the smallest resolution.
+    void small_animation(unsigned long frames) {
+        NRFRAMES = frames;
+        ITERANIMSTART = 20;
+        ITERANIMSTOP = 30;
+        RESO.assign("320*200 ");
+    }
+};
+
+TEST_F(AnimationMenuTest, SetStartAndEndTakeTheCurrentImage) {
+    P = 0.3;
+    Q = -0.2;
+    ITER = 99;
+    ZOOM = 5;
+    G = 2;
+    run_menu(animation_button(0) + "idle 30\n");
+    EXPECT_EQ(PANIMSTART, 0.3);
+    EXPECT_EQ(ZOOMANIMSTART, 5);
+    EXPECT_EQ(PANIMSTOP, -1.626665);
+    run_menu(animation_button(1) + "idle 30\n");
+    EXPECT_EQ(QANIMSTOP, -0.2);
+    EXPECT_EQ(ITERANIMSTOP, 99);
+    EXPECT_EQ(GANIMSTOP, 2);
+    EXPECT_TRUE(shows("99", 590, 170));  // the panel shows the end frame
+}
+
+TEST_F(AnimationMenuTest, FramesPrompt) {
+    struct Case {
+        const char* keys;
+        unsigned long frames;
+        const char* message;
+    } cases[] = {
+        {"type 120\nkey enter\n", 120, ""},
+        {"type 0\nkey enter\n", 25, "Input aborted! Value not changed"},
+        {"type -3\nkey enter\n", 25, "Illegal Value! Valid range is 1 to 65535"},
+        {"type 70000\nkey enter\n", 25, "Illegal Value! Valid range is 1 to 65535"},
+        {"type abc\nkey enter\n", 25, "Input aborted! Value not changed"},
+        {"type 12\nkey esc\n", 25, "Input aborted! Value not changed"},
+        {"type 1234567890123456789999\nkey enter\n", 25, "Illegal Value! Valid range is 1 to 65535"},
+        {"key backspace\ntype 40\nkey enter\n", 40, ""},
+    };
+    for (const auto& c : cases) {
+        NRFRAMES = 25;
+        run_menu(animation_button(2) + c.keys + "idle 30\n");
+        EXPECT_EQ(NRFRAMES, c.frames) << c.keys;
+        EXPECT_TRUE(status_shows(c.message)) << c.keys;
+    }
+}
+
+TEST_F(AnimationMenuTest, BaseNameIsLocatedOnEveryClick) {
+    run_menu(animation_button(3) + "type C:\\ANIM\\FRAME\nkey enter\nidle 30\n");
+    EXPECT_EQ(FNAMECNT, 13);
+    EXPECT_EQ(PATH, 8);
+    // Also a click beside the six buttons, which then acts on the main screen.
+    FILEE.assign("ab\\cd ");
+    run_menu(menu_click(BUTTON_ANIMATION) + "idle 30\nclick 80 17\nidle 30\nkey space\nidle 30\n");
+    EXPECT_EQ(FNAMECNT, 5);
+    EXPECT_EQ(PATH, 3);
+    EXPECT_NE(HANDLE, 0);  // Start ran
+}
+
+TEST_F(AnimationMenuTest, PrecalcPreviewsEveryFrameAndEstimatesTheRun) {
+    small_animation(4);
+    run_menu(animation_button(4) + "idle 30\n");
+    EXPECT_EQ(STEP, 5);
+    EXPECT_EQ(ITER, ITERANIMSTOP);  // the last frame previewed
+    EXPECT_NEAR(ZOOM, ZOOMANIMSTOP, 1e-9);
+    const TimeSplit estimate = split_time(milliseconds_between(C, D) * 13.333);
+    EXPECT_EQ(ELAPSED_TIME3, estimate.seconds > 59 ? 59 : estimate.seconds);
+    EXPECT_EQ(BOKSTAV, 'k');
+    EXPECT_TRUE(status_shows(""));
+    // With one frame the end set is previewed once.
+    small_animation(1);
+    run_menu(animation_button(4) + "idle 30\n");
+    EXPECT_EQ(STEP, 2);
+    EXPECT_EQ(P, PANIMSTOP);
+}
+
+TEST_F(AnimationMenuTest, EscapeStopsThePreviewRun) {
+    small_animation(50);
+    run_menu(animation_button(4) + "wait 40\nkey esc\nidle 30\n");
+    EXPECT_TRUE(status_shows("Preview aborted"));
+    EXPECT_LT(STEP, 50);
+}
+
+// The colour the reference formula gives pixel (x, y) of a frame rendered with the current values.
+int reference_colour(int x, int y, int maxx, int maxy) {
+    const double rangex = 1 / ZOOM * 5.4, rangey = 1 / ZOOM * 4.0;
+    for (const auto& pass : plan_passes(P, Q, rangex, rangey, maxx, maxy)) {
+        if (pass.first_column != x % 2 || pass.first_row != y % 2) continue;
+        Orbit orbit;
+        calc_point(fractal_type(), pass.columns[x / 2], pass.rows[y / 2], ITER, G, orbit);
+        return colour_index(orbit.K);
+    }
+    return -1;
+}
+
+TEST_F(AnimationMenuTest, RenderRunWritesEveryFrame) {
+    small_animation(25);
+    FILEE.assign("anim\\FRAME                                        ");
+    std::filesystem::create_directory(dir.path / "anim");
+    run_menu(animation_button(5) + "idle 30\n");
+    EXPECT_TRUE(status_shows("Animation saved!"));
+    EXPECT_EQ(SHOWANIM, 0);
+    EXPECT_EQ(MAXX, 799);
+    EXPECT_STREQ(FILEE.c_str(), "anim\\FRAME25.pcx");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path / "anim"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 25U);
+    EXPECT_EQ(names.front(), "FRAME01.pcx");
+    EXPECT_EQ(names.back(), "FRAME25.pcx");
+    // Frames 1 and 25 hold exactly the reference formula's colours of their own values.
+    for (const unsigned short frame : {1, 25}) {
+        std::FILE* file = std::fopen((dir.path / "anim" / names[frame - 1]).c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        PcxInfo info;
+        PaletteData palette{};
+        std::vector<std::uint8_t> pixels;
+        ASSERT_TRUE(read_pcx(file, info, palette, [&](int, std::span<const std::uint8_t> row) {
+            pixels.insert(pixels.end(), row.begin(), row.end());
+        }));
+        std::fclose(file);
+        EXPECT_EQ(info.width, 320);
+        ZOOM = ZOOMANIMSTART;
+        for (STEP = 1; STEP <= frame; ++STEP) {
+            ZOOMANIMFACTOR = zoom_multiplier();
+            compute_frame_values();
+        }
+        for (int y = 0; y < 200; y += 3)
+            for (int x = 0; x < 320; x += 5) {
+                if (x == 319 && y == 198) continue;  // takes the corner's colour
+                if (y >= 184 && x < 80) continue;     // the frame label, drawn over by the passes
+                ASSERT_EQ(pixels[y * 320 + x], reference_colour(x, y, 319, 199)) << frame << " " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(AnimationMenuTest, EscapeEndsTheRunWithWholeFramesOnly) {
+    small_animation(40);
+    FILEE.assign("esc                                               ");
+    run_menu(animation_button(5) + "wait 300\nkey esc\nidle 30\nkey space\nidle 30\n");
+    EXPECT_TRUE(status_shows("Calculations aborted"));
+    int frames = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("esc", 0) != 0) continue;
+        ++frames;
+        std::FILE* file = std::fopen(entry.path().c_str(), "rb");
+        PcxInfo info;
+        PaletteData palette{};
+        EXPECT_TRUE(read_pcx(file, info, palette, {})) << name;
+        std::fclose(file);
+    }
+    EXPECT_GE(frames, 1);
+    EXPECT_LT(frames, 40);
+}
+
+TEST_F(AnimationMenuTest, AMissingFolderStopsAtTheFirstFrame) {
+    small_animation(25);
+    FILEE.assign("missing\\FRAME                                     ");
+    run_menu(animation_button(5) + "idle 30\n");
+    EXPECT_TRUE(status_shows("Error while saving picture! (I/O error)"));
+    EXPECT_EQ(STEP, 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 0);
+}
+
+}  // namespace
+}  // namespace vx::testing
