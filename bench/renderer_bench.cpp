@@ -47,8 +47,15 @@ double milliseconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+std::size_t pixels(const std::array<PassPlan, 4>& passes) {
+    std::size_t n = 0;
+    for (const PassPlan& pass : passes) n += pass.columns.size() * pass.rows.size();
+    return n;
+}
+
 Picture reference_walk(const Scene& s, const std::array<PassPlan, 4>& passes) {
     Picture picture;
+    picture.reserve(pixels(passes));
     for (const PassPlan& pass : passes)
         for (double q1 : pass.rows)
             for (double p1 : pass.columns) {
@@ -61,6 +68,7 @@ Picture reference_walk(const Scene& s, const std::array<PassPlan, 4>& passes) {
 
 Picture fast_walk(const Scene& s, const std::array<PassPlan, 4>& passes, RowPool& pool) {
     Picture picture;
+    picture.reserve(pixels(passes));
     for (const PassPlan& pass : passes) {
         pool.start({s.fractaltype, s.iter, g, pass.columns, pass.rows});
         for (int r = 0; r < static_cast<int>(pass.rows.size()); ++r) {

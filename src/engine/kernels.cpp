@@ -27,6 +27,11 @@ struct Scalar {
     static unsigned escaped(Vec acc) { return !(acc < 4.0); }
     static unsigned same(Vec a, const double* d) { return same_bits(a, *d); }
 
+    static int first_not_below_four(const double* d, int stride, int count) {
+        int t = 0;
+        while (t < count && d[t * stride] < 4.0) ++t;
+        return t;
+    }
     static unsigned not_after(Vec a, Vec b) { return a <= b; }
     static Mask all_alive() { return true; }
     static Mask below_four(Vec m) { return m < 4.0; }

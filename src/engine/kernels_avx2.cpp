@@ -39,6 +39,17 @@ struct Avx2 {
         return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(eq)));
     }
 
+    // The first of `count` values (a multiple of 4) `stride` apart that is not below 4.
+    static int first_not_below_four(const double* d, int stride, int count) {
+        const __m128i at = _mm_setr_epi32(0, stride, 2 * stride, 3 * stride);
+        unsigned bits = 0;
+        for (int t = 0; t < count; t += 4) {
+            const __m256d v = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), d + t * stride, at,
+                                                       _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+            bits |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(v, _mm256_set1_pd(4.0), _CMP_NLT_UQ))) << t;
+        }
+        return bits != 0 ? __builtin_ctz(bits) : count;
+    }
     static unsigned not_after(Vec a, Vec b) {
         return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ)));
     }

@@ -102,7 +102,7 @@ struct Shape {
 // Isa provides: Vec (with + - * and double * Vec), width, load, store, splat, zero,
 // max(m, acc) (acc when either is NaN, like maxpd), escaped(acc) (lane bits of
 // !(acc < 4)), same(v, doubles) (lane bits of equal bit patterns), not_after(a, b) (lane
-// bits of a <= b); and for stage 1 Mask, Count, all_alive, below_four, both, either,
+// bits of a <= b), first_not_below_four(doubles, stride, count); and for stage 1 Mask, Count, all_alive, below_four, both, either,
 // bits, no_steps, count_alive, store_counts.
 template <class Isa, class F, class S>
 class Rows {
@@ -294,8 +294,8 @@ private:
             unsigned done = 0;
             for (unsigned bits = r.escaped & active; bits != 0; bits &= bits - 1) {
                 const int l = __builtin_ctz(bits);
-                int below = 0;  // steps of the block with M < 4 before the escape
-                while (below < B && m[below][l] < 4.0) ++below;
+                // The steps of the block with M < 4 before the escape.
+                const int below = Isa::first_not_below_four(&m[0][l], L, B);
                 if (below == B) continue;  // cannot be: the maximum came from one of these
                 const std::int64_t k = steps - B - base[l] + below + 1;
                 counts[index[l]] = k <= last ? static_cast<std::uint32_t>(k) : 0;

@@ -39,6 +39,11 @@ struct Sse2 {
         return static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(both)));
     }
 
+    static int first_not_below_four(const double* d, int stride, int count) {
+        int t = 0;
+        while (t < count && d[t * stride] < 4.0) ++t;
+        return t;
+    }
     static unsigned not_after(Vec a, Vec b) { return static_cast<unsigned>(_mm_movemask_pd(_mm_cmple_pd(a.v, b.v))); }
     static Mask all_alive() { return _mm_castsi128_pd(_mm_set1_epi64x(-1)); }
     static Mask below_four(Vec m) { return _mm_cmplt_pd(m.v, _mm_set1_pd(4.0)); }

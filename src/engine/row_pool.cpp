@@ -34,7 +34,9 @@ void RowPool::start(RowJob job) {
 const std::uint32_t* RowPool::row(int r) {
     if (!done_[r].load(std::memory_order_acquire)) {
         std::unique_lock lock(mutex_);
-        row_ready_.wait(lock, [&] { return done_[r].load(std::memory_order_acquire); });
+        waiting_for_.store(r);
+        row_ready_.wait(lock, [&] { return done_[r].load(); });
+        waiting_for_.store(-1);
     }
     return counts_.data() + static_cast<std::size_t>(r) * job_.columns.size();
 }
@@ -58,11 +60,14 @@ void RowPool::work() {
         for (int r = next_row_.fetch_add(1); r < row_count_; r = next_row_.fetch_add(1)) {
             count_points(job_.fractaltype, job_.columns.data(), columns, job_.rows[r], job_.iter, job_.g,
                          counts_.data() + static_cast<std::size_t>(r) * columns);
-            done_[r].store(true, std::memory_order_release);
-            {
+            // Only a drawing thread asleep on this very row is woken: taking the lock for
+            // every row made the workers wait for each other and for the drawing thread.
+            // (Sequentially consistent: either the sleeper sees the row done, or we see it.)
+            done_[r].store(true);
+            if (waiting_for_.load() == r) {
                 std::lock_guard notify_lock(mutex_);
+                row_ready_.notify_all();
             }
-            row_ready_.notify_all();
         }
         lock.lock();
         --busy_;

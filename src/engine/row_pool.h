@@ -52,6 +52,7 @@ private:
     std::vector<std::uint32_t> counts_;
     std::unique_ptr<std::atomic<bool>[]> done_;
     std::atomic<int> next_row_{0};
+    std::atomic<int> waiting_for_{-1};  // the row the drawing thread sleeps on, or -1
     int row_count_ = 0;
     int busy_ = 0;
 };

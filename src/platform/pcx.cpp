@@ -192,7 +192,11 @@ std::string encode_pcx(const std::uint8_t* pixels, int width, int height, std::p
 
 bool write_file_atomically(const std::string& host_path, std::span<const char> bytes) {
     if (host_path.empty()) return false;
-    std::string temp_name = host_path + ".XXXXXX";
+    // The temporary file is hidden beside the target: a write cut short by a crash or a
+    // kill leaves no half picture under a name anyone would open.
+    const std::size_t slash = host_path.rfind('/');
+    const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+    std::string temp_name = host_path.substr(0, name_at) + "." + host_path.substr(name_at) + ".XXXXXX";
     const int fd = ::mkstemp(temp_name.data());
     if (fd < 0) return false;
 

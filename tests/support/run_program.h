@@ -2,8 +2,11 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +32,15 @@ inline std::string read_whole(const std::filesystem::path& path) {
     return text.str();
 }
 
-// Runs the program with `args` in `directory`, with VORBELIX_* settings replaced by `settings`
-// (headless unless said otherwise) and standard input empty.
-inline ProgramResult run_program(const std::filesystem::path& directory, const std::vector<std::string>& args,
-                                 std::vector<std::pair<std::string, std::string>> settings = {}) {
+struct ProgramOptions {
+    std::vector<std::pair<std::string, std::string>> settings;  // VORBELIX_* and others, set in the child
+    long file_size_limit = 0;  // bytes a file may reach (0: no limit), as on a full disk
+};
+
+// Starts the program with `args` in `directory`, headless unless the settings say
+// otherwise, standard input empty, output into files in `directory`.
+inline pid_t start_program(const std::filesystem::path& directory, const std::vector<std::string>& args,
+                           const ProgramOptions& options) {
     const auto out_path = directory / ".stdout";
     const auto err_path = directory / ".stderr";
     const pid_t pid = fork();
@@ -47,7 +55,13 @@ inline ProgramResult run_program(const std::filesystem::path& directory, const s
         for (const char* name : {"VORBELIX_VIDEO", "VORBELIX_SCRIPT", "VORBELIX_MACHINE", "VORBELIX_CDROM"})
             unsetenv(name);
         setenv("VORBELIX_VIDEO", "headless", 1);
-        for (const auto& [name, value] : settings) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : options.settings) setenv(name.c_str(), value.c_str(), 1);
+        if (options.file_size_limit > 0) {
+            // Writes past the limit fail as on a full disk, instead of killing the program.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         std::vector<char*> argv;
         std::string exe = VORBELIX_EXE;
         argv.push_back(exe.data());
@@ -57,15 +71,27 @@ inline ProgramResult run_program(const std::filesystem::path& directory, const s
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+// Waits for a started program and collects what it said.
+inline ProgramResult finish_program(pid_t pid, const std::filesystem::path& directory) {
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     ProgramResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = read_whole(out_path);
-    result.err = read_whole(err_path);
-    std::filesystem::remove(out_path);
-    std::filesystem::remove(err_path);
+    result.out = read_whole(directory / ".stdout");
+    result.err = read_whole(directory / ".stderr");
+    std::filesystem::remove(directory / ".stdout");
+    std::filesystem::remove(directory / ".stderr");
     return result;
+}
+
+inline ProgramResult run_program(const std::filesystem::path& directory, const std::vector<std::string>& args,
+                                 std::vector<std::pair<std::string, std::string>> settings = {},
+                                 long file_size_limit = 0) {
+    return finish_program(start_program(directory, args, ProgramOptions{std::move(settings), file_size_limit}),
+                          directory);
 }
 
 }  // namespace vx::testing

@@ -1,0 +1,162 @@
+// Writes the generated seed inputs of the fuzz targets into OUT/<target>/: pictures by our
+// own PCX writer and a few made by hand around the reader's edges, input scripts with
+// every step, and settings. The shipped palettes and configuration are copied by
+// make_seeds.sh.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/pcx.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vx::platform;
+
+bool failed = false;
+
+void write_seed(const fs::path& dir, const std::string& name, const std::string& bytes) {
+    const fs::path path = dir / name;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+        std::fprintf(stderr, "make_fuzz_seeds: cannot write %s\n", path.c_str());
+        failed = true;
+    }
+    if (out != nullptr && std::fclose(out) != 0) failed = true;
+}
+
+PaletteData test_palette() {
+    PaletteData palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>((i * 7) & 63),
+                      static_cast<std::uint8_t>(63 - (i & 63))};
+    return palette;
+}
+
+std::string picture(int width, int height, const std::vector<std::uint8_t>& pixels) {
+    return encode_pcx(pixels.data(), width, height, width, test_palette());
+}
+
+// A long run of 0xC5, then values from 0xC0 up: every pixel needs a run byte, long or short.
+std::vector<std::uint8_t> high_values(int width, int height) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(static_cast<std::uint8_t>(x < 20 ? 0xC5 : 0xC0 + (x + y) % 64));
+    return pixels;
+}
+
+// A header of our own for a picture at (xmin, ymin) and the rows as given, for layouts
+// our writer never makes (odd bytes per line, an offset origin).
+std::string hand_made(int xmin, int ymin, int width, int height, int bytes_per_line, const std::string& rows) {
+    std::string out(128, '\0');
+    const auto put = [&](int at, int value) {
+        out[at] = static_cast<char>(value & 0xFF);
+        out[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+    };
+    out[0] = 10;
+    out[1] = 5;
+    out[2] = 1;
+    out[3] = 8;
+    put(4, xmin);
+    put(6, ymin);
+    put(8, xmin + width - 1);
+    put(10, ymin + height - 1);
+    put(12, 3);  // the fuzz target draws at these two, here (3, 2)
+    put(14, 2);
+    out[65] = 1;
+    put(66, bytes_per_line);
+    put(68, 1);
+    out += rows;
+    out += '\x0C';
+    for (int i = 0; i < 768; ++i) out += static_cast<char>((i * 5) & 0xFF);
+    return out;
+}
+
+// Literal bytes below 0xC0, one-pixel runs for the rest.
+std::string literal_row(const std::vector<std::uint8_t>& row) {
+    std::string out;
+    for (const std::uint8_t value : row) {
+        if (value >= 0xC0) out += '\xC1';
+        out += static_cast<char>(value);
+    }
+    return out;
+}
+
+void pcx_seeds(const fs::path& dir) {
+    write_seed(dir, "1x1.pcx", picture(1, 1, {0xC7}));
+    std::vector<std::uint8_t> p7x5;
+    for (int i = 0; i < 35; ++i) p7x5.push_back(static_cast<std::uint8_t>(i * 37));
+    write_seed(dir, "7x5.pcx", picture(7, 5, p7x5));
+    std::vector<std::uint8_t> p8x3(24, 4);
+    p8x3[5] = 0xFF;
+    write_seed(dir, "8x3.pcx", picture(8, 3, p8x3));
+    write_seed(dir, "33x17.pcx", picture(33, 17, high_values(33, 17)));
+    // Rows longer than one run holds (63), split across run bytes.
+    write_seed(dir, "130x2.pcx", picture(130, 2, std::vector<std::uint8_t>(260, 0xC3)));
+
+    // Odd bytes per line: 5 pixels in rows of 7 bytes.
+    std::string rows;
+    for (int y = 0; y < 3; ++y) rows += literal_row({1, 2, 0xC0, 0xFE, 5, 0, 0});
+    write_seed(dir, "odd-bytes-per-line.pcx", hand_made(0, 0, 5, 3, 7, rows));
+    // A picture whose corner is not at (0, 0); one run fills each row.
+    write_seed(dir, "origin-10-20.pcx", hand_made(10, 20, 6, 2, 6, "\xC6\x09\xC6\xC9"));
+
+    // Padding between the image data and the palette: found at the end of the file.
+    std::string padded = picture(7, 5, p7x5);
+    padded.insert(padded.size() - 769, std::string(37, '\0'));
+    write_seed(dir, "palette-after-padding.pcx", padded);
+    // A run that would cross into the next row, and a file cut inside its palette: both refused.
+    write_seed(dir, "run-across-rows.pcx", hand_made(0, 0, 4, 2, 4, "\xC6\x01\x02\x03"));
+    std::string cut = picture(8, 3, p8x3);
+    cut.resize(cut.size() - 100);
+    write_seed(dir, "cut-palette.pcx", cut);
+}
+
+void script_seeds(const fs::path& dir) {
+    write_seed(dir, "keys.txt",
+               "# every key form\n"
+               "key a\nkey esc\nkey enter\nkey space\nkey backspace\nkey tab\nkey #200\nkey #0\n"
+               "type Hello, world  with blanks\n");
+    write_seed(dir, "pointer.txt",
+               "move 10 20\npress\npress right\npress both\nrelease\n"
+               "click 639 479\nclick -5 100000 right\nclick 1 1 both\n");
+    write_seed(dir, "waits.txt", "\n   \n\twait 0\nwait 1000000000\nidle\nidle 5\r\nshot shot.pcx\n");
+    write_seed(dir, "refused.txt", "key a\nmove 1\n");
+}
+
+void settings_seeds(const fs::path& dir) {
+    // First byte '0' (even): the machine; '1' (odd): the CD drive.
+    const char* machine[] = {"vga=0 mouse=0 cpu=386 mem=512 xms=1022 handles=4", "mousever=8.20",
+                             "mousetype=2\tirq=5 vga=7", "cpu=-1", "mem=99999999999"};
+    const char* cdrom[] = {"sim:1-12", "sim:99-99", "sim:0-3", "none", "/dev/cdrom", ""};
+    int n = 0;
+    for (const char* text : machine) write_seed(dir, "machine-" + std::to_string(n++), std::string("0") + text);
+    n = 0;
+    for (const char* text : cdrom) write_seed(dir, "cdrom-" + std::to_string(n++), std::string("1") + text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds OUT\n");
+        return 2;
+    }
+    const fs::path out = argv[1];
+    const struct {
+        const char* target;
+        void (*make)(const fs::path&);
+    } makers[] = {{"fuzz_pcx", pcx_seeds}, {"fuzz_script", script_seeds}, {"fuzz_settings", settings_seeds}};
+    for (const auto& maker : makers) {
+        std::error_code ec;
+        fs::create_directories(out / maker.target, ec);
+        if (ec) {
+            std::fprintf(stderr, "make_fuzz_seeds: cannot make %s\n", (out / maker.target).c_str());
+            return 1;
+        }
+        maker.make(out / maker.target);
+    }
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/formulas.h"
+#include "engine/kernels.h"
+
+namespace vx::testing {
+namespace {
+
+using namespace vx::engine;
+
+// The reference count of one point: the K the formula leaves.
+std::uint32_t reference_count(int type, double p1, double q1, double iter, double g) {
+    Orbit orbit;
+    calc_point(type, p1, q1, iter, g, orbit);
+    return static_cast<std::uint32_t>(orbit.K);
+}
+
+// A row of points as the renderer hands them over: one Q1, many P1.
+struct Row {
+    std::string name;
+    double q1;
+    std::vector<double> p1;
+};
+
+constexpr int long_row = 512;  // a full pass row of 1024x768
+constexpr int short_row = 144;  // enough to refill every lane many times
+constexpr double exponent = 2.5;  // G of the zX formula
+
+// P1 from `from` by repeated addition of `step`, as the passes walk a row.
+std::vector<double> walk(double from, double step, int n) {
+    std::vector<double> p;
+    for (double x = from; static_cast<int>(p.size()) < n; x = x + step) p.push_back(x);
+    return p;
+}
+
+// Points of row q1 that escape on exactly step t, t - 1 and t + 1 for every t in
+// `targets`: on the segment from a point that never escapes to one that does, bisection
+// finds where "escapes before step t" flips; the flip is where the counts pass t.
+std::vector<double> cap_edge_points(int type, double q1, double inside, double outside,
+                                    const std::vector<int>& targets, bool exact_expected) {
+    std::vector<double> points;
+    for (int t : targets) {
+        bool found[3] = {false, false, false};
+        for (int target = t - 1; target <= t + 1; ++target) {
+            auto early = [&](double p) {
+                const std::uint32_t k = reference_count(type, p, q1, target + 5, exponent);
+                return k != 0 && static_cast<int>(k) < target;
+            };
+            double lo = inside, hi = outside;  // early(lo) is false, early(hi) true
+            for (int i = 0; i < 80 && std::nextafter(lo, hi) != hi; ++i) {
+                const double mid = lo + (hi - lo) / 2;
+                (early(mid) ? hi : lo) = mid;
+            }
+            for (double p : {std::nextafter(lo, inside), lo, hi, std::nextafter(hi, outside)}) {
+                points.push_back(p);
+                const int k = static_cast<int>(reference_count(type, p, q1, t + 10, exponent));
+                if (k >= t - 1 && k <= t + 1) found[k - (t - 1)] = true;
+            }
+        }
+        if (exact_expected) {
+            EXPECT_TRUE(found[0] && found[1] && found[2]) << "formula " << type << ": no points escaping on steps "
+                                                          << t - 1 << ".." << t + 1;
+        }
+    }
+    return points;
+}
+
+// Where row q1 leaves the set between p1 = 0 (inside) and 1.5 (outside), as far as a cap
+// of 5000 tells.
+double boundary(int type, double q1) {
+    double inside = 0.0, outside = 1.5;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = inside + (outside - inside) / 2;
+        (reference_count(type, mid, q1, 5000, exponent) == 0 ? inside : outside) = mid;
+    }
+    return inside;
+}
+
+std::vector<Row> rows_for(int type) {
+    std::vector<Row> rows;
+    std::mt19937_64 random(20240611 + type);
+    // Anywhere around the set: fast escapes, slow ones, cycles, all mixed in one row.
+    for (int r = 0; r < 2; ++r) {
+        std::uniform_real_distribution<double> re(-2.3, 0.8), im(-1.3, 1.3);
+        Row row{"random " + std::to_string(r), im(random), {}};
+        for (int i = 0; i < long_row; ++i) row.p1.push_back(re(random));
+        rows.push_back(row);
+    }
+    // A deep zoom in the seahorse valley.
+    rows.push_back({"seahorse", 0.1318252536, walk(-0.7436447860 - 72e-9, 1e-9, short_row)});
+    // Inside, where orbits settle into exact repeats: the cardioid, the period-2 bulb and
+    // the period-3 bulb.
+    rows.push_back({"cardioid", 0.05, walk(-0.6, 0.8 / short_row, short_row)});
+    rows.push_back({"period 2", 0.0, walk(-1.22, 0.44 / short_row, short_row)});
+    rows.push_back({"period 3", 0.745, walk(-0.16, 0.08 / short_row, short_row)});
+    // Across the boundary at Q1 = 0.3, in steps of 1e-7: long orbits and slow convergence.
+    rows.push_back({"boundary", 0.3, walk(boundary(type, 0.3) - 72e-7, 1e-7, short_row)});
+    // The real axis with its landmarks (c = 0, c = -2, the cusp, the Feigenbaum point) and
+    // points no orbit survives (infinite, NaN, huge); and Q1 = 4, where the first iterate
+    // of the cos formula is exactly on its edge.
+    {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        Row row{"real axis",
+                0.0,
+                {0.0, -2.0, 0.25, -0.75, -1.25, -1.401155189, -2.0000001, 1e300, -1e300, inf, -inf,
+                 std::numeric_limits<double>::quiet_NaN(), 4.9e-324, -0.0}};
+        std::uniform_real_distribution<double> re(-2.1, 0.5);
+        while (row.p1.size() < short_row) row.p1.push_back(re(random));
+        rows.push_back(row);
+    }
+    rows.push_back({"four", 4.0, walk(-0.0, 0.01, short_row)});
+    // Points escaping on, just before and just after the step that reaches the caps
+    // 10.5, 50 and 1000.
+    {
+        const bool real_axis_edge = type == mandel || type == mandel_z4 || type == mandel_fun;
+        const double q1 = type == mandel_cos ? 0.3 : 0.0;
+        const double inside = type == mandel_cos ? 0.0 : 0.2;
+        Row row{"cap edge", q1, cap_edge_points(type, q1, inside, 1.5, {11, 50, 1000}, real_axis_edge)};
+        std::uniform_real_distribution<double> re(-2.1, 1.0);
+        while (row.p1.size() < short_row) row.p1.push_back(re(random));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+struct Path {
+    const char* name;
+    void (*count)(int, const double*, int, double, double, double, std::uint32_t*);
+};
+
+std::vector<Path> paths() {
+    std::vector<Path> list;
+    list.push_back({"count_points", count_points});
+    list.push_back({"scalar", [](int t, const double* p, int n, double q, double i, double g, std::uint32_t* c) {
+                        count_points_with(KernelPath::scalar, t, p, n, q, i, g, c);
+                    }});
+    if (kernel_path_available(KernelPath::sse2))
+        list.push_back({"sse2", [](int t, const double* p, int n, double q, double i, double g, std::uint32_t* c) {
+                            count_points_with(KernelPath::sse2, t, p, n, q, i, g, c);
+                        }});
+    if (kernel_path_available(KernelPath::avx2))
+        list.push_back({"avx2", [](int t, const double* p, int n, double q, double i, double g, std::uint32_t* c) {
+                            count_points_with(KernelPath::avx2, t, p, n, q, i, g, c);
+                        }});
+    return list;
+}
+
+TEST(Kernels, EveryPathGivesTheReferenceCounts) {
+    // Pieces of each row: lengths around the vector widths and lane counts, at offsets
+    // that move the points to other lanes.
+    struct Piece {
+        int offset, n;
+    } pieces[] = {{0, 0}, {0, 1}, {1, 3}, {0, 4}, {2, 5}, {3, 7}, {5, 17}, {0, long_row}};
+    const double caps[] = {0, 1, 1.5, 2, 10.5, 50, 1000, 5000, std::numeric_limits<double>::quiet_NaN()};
+    const auto path_list = paths();
+    ASSERT_GE(path_list.size(), 2U);
+    for (int type = mandel; type <= mandel_cos; ++type) {
+        // The library-call formulas are slow in the reference, and their code is the same
+        // on every path: a shorter row through count_points is enough for them. The others
+        // go through each path by name (count_points is one of them).
+        const bool library_calls = type == mandel_zx || type == mandel_cos;
+        const std::size_t first_path = library_calls ? 0 : 1;
+        const std::size_t path_count = library_calls ? 1 : path_list.size();
+        for (const Row& row : rows_for(type)) {
+            const int n = library_calls ? 64 : static_cast<int>(row.p1.size());
+            for (double cap : caps) {
+                if (library_calls && cap > 1000) continue;
+                std::vector<std::uint32_t> expected(n);
+                for (int i = 0; i < n; ++i) expected[i] = reference_count(type, row.p1[i], row.q1, cap, exponent);
+                for (std::size_t j = first_path; j < path_count; ++j) {
+                    const Path& path = path_list[j];
+                    for (const Piece& piece : pieces) {
+                        if (piece.offset >= n) continue;
+                        const int m = piece.offset + piece.n <= n ? piece.n : n - piece.offset;
+                        std::vector<std::uint32_t> counts(m + 1, 12345);
+                        path.count(type, row.p1.data() + piece.offset, m, row.q1, cap, exponent, counts.data());
+                        int wrong = 0;
+                        for (int i = 0; i < m && wrong < 3; ++i) {
+                            if (counts[i] == expected[piece.offset + i]) continue;
+                            ++wrong;
+                            ADD_FAILURE() << "formula " << type << ", row " << row.name << ", cap " << cap << ", path "
+                                          << path.name << ", " << m << " points from " << piece.offset << ": point "
+                                          << i << " P1 " << std::hexfloat << row.p1[piece.offset + i] << " Q1 "
+                                          << row.q1 << std::defaultfloat << " counts " << counts[i]
+                                          << ", reference " << expected[piece.offset + i];
+                        }
+                        EXPECT_EQ(counts[m], 12345U) << "wrote past the row";
+                        if (wrong > 0) return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Kernels, NamesTheirPaths) {
+    EXPECT_TRUE(kernel_path_available(KernelPath::scalar));
+    const std::string name = kernel_name();
+    EXPECT_TRUE(name == "scalar" || name == "sse2" || name == "avx2") << name;
+    EXPECT_TRUE(kernel_path_available(name == "avx2" ? KernelPath::avx2 : name == "sse2" ? KernelPath::sse2
+                                                                                          : KernelPath::scalar));
+}
+
+}  // namespace
+}  // namespace vx::testing
