@@ -18,6 +18,7 @@
 #include "platform/video.h"
 #include "screens/dialogs.h"
 #include "screens/main_menu.h"
+#include "screens/main_screen.h"
 #include "ui/text_entry.h"
 #include "ui/text_rows.h"
 
@@ -71,18 +72,8 @@ void frames_prompt() {
 
 // The values of the frame just previewed over the rows of the "Current Image" panel.
 void show_frame_values() {
-    const int exponent_colour = FRACTAL.compare(FRACTAL_2, 13) == 0 ? MENU_TEXT : DIM_TEXT;
     DRWFILLBOX(SET, MENU_BACKGROUND, 500, 348, 640, 408);
-    menu_text("P:", 572, 348);
-    menu_value(PSTRING, "%.17f", P, 590, 348);
-    menu_text("Q:", 572, 363);
-    menu_value(QSTRING, "%.17f", Q, 590, 363);
-    menu_text("Iterations:", 500, 378);
-    menu_value(ITERSTRING, "%.0f", ITER, 590, 378);
-    menu_text("      Zoom:", 500, 393);
-    menu_value(ZOOMSTRING, "%.0f", ZOOM, 590, 393);
-    menu_text("         X:", 500, 408, exponent_colour);
-    menu_value(XFSTRING, "%f", G, 590, 408, exponent_colour);
+    screens::current_image_rows("%.17f");
 }
 
 bool last_frame_done() { return static_cast<unsigned short>(STEP - 1) == NRFRAMES; }

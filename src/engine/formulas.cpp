@@ -6,86 +6,75 @@
 
 namespace vx::engine {
 
-// Each formula keeps the order of products and sums as written: the faster paths
-// repeat exactly these operations, so the counts agree bit for bit.
+namespace {
 
-void calc_mandel(double p1, double q1, double iter, Orbit& o) {
+// The frame all five formulas share: z from 0, one step of `step` (which forms A and B
+// and sets the escape measure) until `escaped` or the cap, K = 0 at the cap.
+template <typename Step, typename Escaped>
+void iterate(double iter, Orbit& o, Step step, Escaped escaped) {
     o.K = 0;
     o.X = 0;
     o.Y = 0;
     do {
-        o.A = o.X * o.X - o.Y * o.Y + p1;
-        o.B = 2.0 * o.X * o.Y + q1;
+        step(o);
         o.X = o.A;
         o.Y = o.B;
         o.K = o.K + 1;
-        o.M = o.X * o.X + o.Y * o.Y;
-    } while (o.M < 4.0 && o.K < iter);
+    } while (!escaped(o) && o.K < iter);
     if (o.K >= iter) o.K = 0;
 }
 
-void calc_mandel_zx(double p1, double q1, double iter, double g, Orbit& o) {
-    o.K = 0;
-    o.X = 0;
-    o.Y = 0;
-    do {
+// The escape test of the first four formulas, on the new iterate.
+bool outside_circle(Orbit& o) {
+    o.M = o.X * o.X + o.Y * o.Y;
+    return !(o.M < 4.0);
+}
+
+}  // namespace
+
+// Each formula keeps the order of products and sums as written: the faster paths
+// repeat exactly these operations, so the counts agree bit for bit.
+
+void calc_mandel(double p1, double q1, double iter, Orbit& orbit) {
+    iterate(iter, orbit, [&](Orbit& o) {
+        o.A = o.X * o.X - o.Y * o.Y + p1;
+        o.B = 2.0 * o.X * o.Y + q1;
+    }, outside_circle);
+}
+
+void calc_mandel_zx(double p1, double q1, double iter, double g, Orbit& orbit) {
+    iterate(iter, orbit, [&](Orbit& o) {
         const double r = std::sqrt(o.X * o.X + o.Y * o.Y);
         // On the imaginary axis too the angle is taken as 0.
         const double f = o.X != 0 ? std::atan2(o.Y, o.X) : 0.0;
         o.A = std::pow(r, g) * std::cos(g * f) + p1;
         o.B = std::pow(r, g) * std::sin(g * f) + q1;
-        o.X = o.A;
-        o.Y = o.B;
-        o.K = o.K + 1;
-        o.M = o.X * o.X + o.Y * o.Y;
-    } while (o.M < 4.0 && o.K < iter);
-    if (o.K >= iter) o.K = 0;
+    }, outside_circle);
 }
 
-void calc_mandel_z4(double p1, double q1, double iter, Orbit& o) {
-    o.K = 0;
-    o.X = 0;
-    o.Y = 0;
-    do {
+void calc_mandel_z4(double p1, double q1, double iter, Orbit& orbit) {
+    iterate(iter, orbit, [&](Orbit& o) {
         const double x = o.X;
         const double y = o.Y;
         o.A = x * x * x * x - 6.0 * x * x * y * y + y * y * y * y + p1;
         o.B = 3.0 * x * x * x * y - x * y * y * y + x * x * x * y - 3.0 * x * y * y * y + q1;
-        o.X = o.A;
-        o.Y = o.B;
-        o.K = o.K + 1;
-        o.M = o.X * o.X + o.Y * o.Y;
-    } while (o.M < 4.0 && o.K < iter);
-    if (o.K >= iter) o.K = 0;
+    }, outside_circle);
 }
 
-void calc_fun(double p1, double q1, double iter, Orbit& o) {
-    o.K = 0;
-    o.X = 0;
-    o.Y = 0;
-    do {
+void calc_fun(double p1, double q1, double iter, Orbit& orbit) {
+    iterate(iter, orbit, [&](Orbit& o) {
         o.A = o.X * o.X - o.Y * o.Y + p1;
         o.B = 3.0 * o.X * o.Y + q1;
-        o.X = o.A;
-        o.Y = o.B;
-        o.K = o.K + 1;
-        o.M = o.X * o.X + o.Y * o.Y;
-    } while (o.M < 4.0 && o.K < iter);
-    if (o.K >= iter) o.K = 0;
+    }, outside_circle);
 }
 
-void calc_cos(double p1, double q1, double iter, Orbit& o) {
-    o.K = 0;
-    o.X = 0;
-    o.Y = 0;
-    do {
+void calc_cos(double p1, double q1, double iter, Orbit& orbit) {
+    iterate(iter, orbit, [&](Orbit& o) {
         o.A = p1 * std::cos(o.X) * std::cosh(o.Y) + q1 * std::sin(o.X) * std::sinh(o.Y);
         o.B = q1 * std::cos(o.X) * std::cosh(o.Y) - p1 * std::sin(o.X) * std::sinh(o.Y);
-        o.X = o.A;
-        o.Y = o.B;
-        o.K = o.K + 1;
-    } while (o.Y > -4.0 && o.Y < 4.0 && o.K < iter);  // only the imaginary part escapes
-    if (o.K >= iter) o.K = 0;
+    }, [](const Orbit& o) {
+        return !(o.Y > -4.0 && o.Y < 4.0);  // only the imaginary part escapes; M is not formed
+    });
 }
 
 void calc_point(int fractaltype, double p1, double q1, double iter, double g, Orbit& orbit) {

@@ -55,18 +55,8 @@ void make_menu_buttons() {
 }
 
 void current_image_panel() {
-    const int exponent_colour = FRACTAL.compare(FRACTAL_2, 13) == 0 ? MENU_TEXT : DIM_TEXT;
     menu_text("Current Image", 520, 327);
-    menu_text("P:", 572, 348);
-    menu_value(PSTRING, "%.15f", P, 590, 348);
-    menu_text("Q:", 572, 363);
-    menu_value(QSTRING, "%.15f", Q, 590, 363);
-    menu_text("Iterations:", 500, 378);
-    menu_value(ITERSTRING, "%.0f", ITER, 590, 378);
-    menu_text("      Zoom:", 500, 393);
-    menu_value(ZOOMSTRING, "%.0f", ZOOM, 590, 393);
-    menu_text("         X:", 500, 408, exponent_colour);
-    menu_value(XFSTRING, "%f", G, 590, 408, exponent_colour);
+    current_image_rows("%.15f");
     DRWBOX(SET, 253, 490, 323, MAXX, 343);
     DRWBOX(SET, 253, 490, 343, MAXX, 428);
     DRWBOX(SET, 253, 490, 438, MAXX, 458);
@@ -111,6 +101,20 @@ void status_line() {
 }
 
 }  // namespace
+
+void current_image_rows(const char* pq_format) {
+    const int exponent_colour = FRACTAL.compare(FRACTAL_2, 13) == 0 ? MENU_TEXT : DIM_TEXT;
+    menu_text("P:", 572, 348);
+    menu_value(PSTRING, pq_format, P, 590, 348);
+    menu_text("Q:", 572, 363);
+    menu_value(QSTRING, pq_format, Q, 590, 363);
+    menu_text("Iterations:", 500, 378);
+    menu_value(ITERSTRING, "%.0f", ITER, 590, 378);
+    menu_text("      Zoom:", 500, 393);
+    menu_value(ZOOMSTRING, "%.0f", ZOOM, 590, 393);
+    menu_text("         X:", 500, 408, exponent_colour);
+    menu_value(XFSTRING, "%f", G, 590, 408, exponent_colour);
+}
 
 const char* status_message_text(int number) {
     for (const Message& m : messages)

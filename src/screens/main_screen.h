@@ -50,6 +50,8 @@ inline constinit double& ELAPSED_TIME = shown_times.ELAPSED_TIME;
 const char* status_message_text(int number);
 
 void RITA_MAIN_FRACTAL();
+// The rows of the "Current Image" panel, P and Q in `pq_format`.
+void current_image_rows(const char* pq_format);
 // The click that goes with a status message.
 void MAKESTUFF();
 
