@@ -251,7 +251,7 @@ private:
     // The steps between two saves of Brent's search: the lane's count so far (so any
     // period is found in the end), in whole blocks, as the state is only seen between them.
     static std::int64_t save_window(std::int64_t k) {
-        const std::int64_t w = k / B * B;
+        const std::int64_t w = k * 1 / B * B;
         return w > B ? w : B;
     }
 
@@ -282,7 +282,7 @@ private:
             base[l] = steps - first;
             s.saved_x[l] = s.c[0][l];
             s.saved_y[l] = s.c[1][l];
-            save_at[l] = steps + save_window(first);
+            save_at[l] = steps + (64 - first);
             s.event_at[l] = static_cast<double>(smaller(save_at[l], base[l] + last));
             active |= 1U << l;
         };
