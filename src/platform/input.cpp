@@ -47,7 +47,7 @@ void pump_events() {
     last_pump = Clock::now();
 }
 
-void input_poll(Poll kind) {
+void input_poll() {
     if (backend().real_time() && !script_active() && !backend().display_available()) {
         // Nobody could ever answer: no window, no script.
         std::fprintf(stderr, "vorbelix: no display could be opened (set VORBELIX_VIDEO=headless to run without one)\n");
@@ -73,7 +73,6 @@ void input_poll(Poll kind) {
         refresh_display(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    (void)kind;
 }
 
 void push_key(int code) { keys.push_back(code & 0xFF); }
@@ -87,8 +86,6 @@ void clear_keys() { keys.clear(); }
 
 void set_close_handler(std::function<void()> handler) { close_handler = std::move(handler); }
 
-void ignore_close_requests() { closing = true; }
-
 void request_close() {
     // Once the program is on its way out (its exit handler fades the screen and still
     // polls the window), another close must not start a second exit.
@@ -101,16 +98,16 @@ void request_close() {
     std::exit(0);
 }
 
-void program_ending() { ignore_close_requests(); }
+void program_ending() { closing = true; }
 
 int kbhit() {
-    input_poll(Poll::key_test);
+    input_poll();
     return key_waiting() ? 1 : 0;
 }
 
 int getch() {
     while (true) {
-        input_poll(Poll::key_read);
+        input_poll();
         if (key_waiting()) return pop_key();
     }
 }

@@ -6,9 +6,8 @@
 
 namespace vx::platform {
 
-enum class Poll { key_test, key_read, pointer_read };
-
-void input_poll(Poll kind);
+// One input poll: a key test, a key read or a pointer read.
+void input_poll();
 
 // Lets the backend hand over what the user did, without counting as a poll.
 void pump_events();
@@ -23,7 +22,5 @@ void clear_keys();
 // by default the ordinary end of the program with status 0.
 void set_close_handler(std::function<void()> handler);
 void request_close();
-// The program is ending: from now on the close button has nothing more to do.
-void ignore_close_requests();
 
 }  // namespace vx::platform

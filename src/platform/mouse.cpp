@@ -73,7 +73,7 @@ void MOUSEHIDE() {
 }
 
 void MOUSESTATUS(int& x, int& y, int& buttons) {
-    input_poll(Poll::pointer_read);
+    input_poll();
     x = pointer_state.x;
     y = pointer_state.y;
     // A click shorter than the time between two reads still counts as a press.
