@@ -103,9 +103,9 @@ std::uint32_t count_cos(double p1, double q1, std::uint64_t last) {
 void count_row_scalar(int fractaltype, const double* p1, int n, double q1, std::uint64_t last,
                       std::uint32_t* counts) {
     switch (fractaltype) {
-        case mandel: Rows<Scalar, Mandel, Shape<4, 4, 8, 16>>::count(p1, n, q1, last, counts); break;
-        case mandel_fun: Rows<Scalar, Fun, Shape<4, 4, 8, 16>>::count(p1, n, q1, last, counts); break;
-        case mandel_z4: Rows<Scalar, Z4, Shape<2, 2, 8, 16>>::count(p1, n, q1, last, counts); break;
+        case mandel: Rows<Scalar, Mandel, Shape<4, 4, 16, 16>>::count(p1, n, q1, last, counts); break;
+        case mandel_fun: Rows<Scalar, Fun, Shape<4, 4, 16, 16>>::count(p1, n, q1, last, counts); break;
+        case mandel_z4: Rows<Scalar, Z4, Shape<2, 2, 16, 16>>::count(p1, n, q1, last, counts); break;
         default: break;
     }
 }

@@ -35,7 +35,8 @@ struct Avx2 {
         return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(acc.v, _mm256_set1_pd(4.0), _CMP_NLT_UQ)));
     }
     static unsigned same(Vec a, const double* d) {
-        const __m256i eq = _mm256_cmpeq_epi64(_mm256_castpd_si256(a.v), _mm256_load_si256(reinterpret_cast<const __m256i*>(d)));
+        const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(d));
+        const __m256i eq = _mm256_cmpeq_epi64(_mm256_castpd_si256(a.v), b);
         return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(eq)));
     }
 
@@ -68,10 +69,12 @@ struct Avx2 {
 
 void count_row_avx2(int fractaltype, const double* p1, int n, double q1, std::uint64_t last,
                     std::uint32_t* counts) {
+    // Shapes as measured with vorbelix-bench: five vectors side by side in stage 2 (the
+    // step's chain is about as long as five vectors' arithmetic), blocks of 16 steps.
     switch (fractaltype) {
         case mandel: Rows<Avx2, Mandel, Shape<3, 5, 16, 16>>::count(p1, n, q1, last, counts); break;
-        case mandel_fun: Rows<Avx2, Fun, Shape<3, 3, 8, 16>>::count(p1, n, q1, last, counts); break;
-        case mandel_z4: Rows<Avx2, Z4, Shape<2, 2, 8, 16>>::count(p1, n, q1, last, counts); break;
+        case mandel_fun: Rows<Avx2, Fun, Shape<3, 5, 16, 16>>::count(p1, n, q1, last, counts); break;
+        case mandel_z4: Rows<Avx2, Z4, Shape<3, 3, 16, 16>>::count(p1, n, q1, last, counts); break;
         default: break;
     }
 }

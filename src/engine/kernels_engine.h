@@ -8,12 +8,13 @@
 //  1. Every point takes its first steps in straight SIMD over the row, with the escape
 //     tested after every step and the steps counted per lane. Most points of an ordinary
 //     view end here, and nothing has to leave or refill a lane.
-//  2. The points still running are queued for a few vectors of lanes that test the escape
-//     only once per block of steps, through a running maximum of M per vector. The M of
-//     every step is stored on the side, so the exact step of a lane that escaped is
-//     looked up there, and the lane is refilled from the queue. Brent's cycle detection
-//     on the bit patterns of (X, Y) ends the points whose orbit repeats exactly: they
-//     never escape.
+//  2. The points still running are queued for several vectors of lanes side by side
+//     (independent chains, to hide the latency of a step) that test the escape only
+//     once per block of steps, through a running maximum of M per vector. The M of every
+//     step is stored on the side, so the exact step of a lane that escaped is looked up
+//     there, and the lane is refilled from the queue at once. Brent's cycle detection on
+//     the bit patterns of (X, Y) ends the points whose orbit repeats exactly: they never
+//     escape.
 #pragma once
 
 #include <cstdint>
@@ -102,8 +103,8 @@ struct Shape {
 // Isa provides: Vec (with + - * and double * Vec), width, load, store, splat, zero,
 // max(m, acc) (acc when either is NaN, like maxpd), escaped(acc) (lane bits of
 // !(acc < 4)), same(v, doubles) (lane bits of equal bit patterns), not_after(a, b) (lane
-// bits of a <= b), first_not_below_four(doubles, stride, count); and for stage 1 Mask, Count, all_alive, below_four, both, either,
-// bits, no_steps, count_alive, store_counts.
+// bits of a <= b), first_not_below_four(doubles, stride, count); and for stage 1 Mask,
+// Count, all_alive, below_four, both, either, bits, no_steps, count_alive, store_counts.
 template <class Isa, class F, class S>
 class Rows {
     using Vec = typename Isa::Vec;
@@ -211,7 +212,7 @@ private:
     // What a block of stage 2 reports, as sets of lanes.
     struct Report {
         unsigned escaped;  // M reached 4 on some step
-        unsigned repeats;  // X has the bits of the saved X
+        unsigned repeats;  // X may have the bits of the saved X
         unsigned due;      // the lane's next save or its cap is reached
     };
 
@@ -248,10 +249,14 @@ private:
         return r;
     }
 
-    // The steps between two saves of Brent's search: the lane's count so far (so any
-    // period is found in the end), in whole blocks, as the state is only seen between them.
+    // Brent's search saves a lane's state when it is filled, at count second_save, and then
+    // whenever the count has doubled: windows that grow with the orbit, so any period is
+    // found in the end, in whole blocks, as the state is only seen between them. (Saving
+    // more often finds the repeats of the inside sooner, but costs the views where most
+    // points escape; fewer saves cost the inside.)
+    static constexpr std::int64_t second_save = 64;
     static std::int64_t save_window(std::int64_t k) {
-        const std::int64_t w = k * 1 / B * B;
+        const std::int64_t w = k / B * B;
         return w > B ? w : B;
     }
 
@@ -282,7 +287,7 @@ private:
             base[l] = steps - first;
             s.saved_x[l] = s.c[0][l];
             s.saved_y[l] = s.c[1][l];
-            save_at[l] = steps + (64 - first);
+            save_at[l] = steps + second_save - first;
             s.event_at[l] = static_cast<double>(smaller(save_at[l], base[l] + last));
             active |= 1U << l;
         };
@@ -291,6 +296,8 @@ private:
         while (active != 0) {
             steps += B;
             const Report r = block(s, m, q, Isa::splat(static_cast<double>(steps)));
+            // A lane that is done takes its next point at once; the reports of the block
+            // are about the points before.
             unsigned done = 0;
             for (unsigned bits = r.escaped & active; bits != 0; bits &= bits - 1) {
                 const int l = __builtin_ctz(bits);
@@ -300,19 +307,22 @@ private:
                 const std::int64_t k = steps - B - base[l] + below + 1;
                 counts[index[l]] = k <= last ? static_cast<std::uint32_t>(k) : 0;
                 done |= 1U << l;
+                fill(l);
             }
             for (unsigned bits = r.repeats & active & ~done; bits != 0; bits &= bits - 1) {
                 const int l = __builtin_ctz(bits);
-                if (!same_bits(s.c[1][l], s.saved_y[l])) continue;
+                // The vectors only pick the candidates; the repeat itself is checked here.
+                if (!same_bits(s.c[0][l], s.saved_x[l]) || !same_bits(s.c[1][l], s.saved_y[l])) continue;
                 counts[index[l]] = 0;  // the orbit repeats exactly: it never escapes
                 done |= 1U << l;
+                fill(l);
             }
             for (unsigned bits = r.due & active & ~done; bits != 0; bits &= bits - 1) {
                 const int l = __builtin_ctz(bits);
                 const std::int64_t k = steps - base[l];
                 if (k >= last) {
                     counts[index[l]] = 0;  // reached the cap
-                    done |= 1U << l;
+                    fill(l);
                     continue;
                 }
                 s.saved_x[l] = s.c[0][l];
@@ -320,7 +330,6 @@ private:
                 save_at[l] = steps + save_window(k);
                 s.event_at[l] = static_cast<double>(smaller(save_at[l], base[l] + last));
             }
-            for (unsigned bits = done; bits != 0; bits &= bits - 1) fill(__builtin_ctz(bits));
         }
     }
 };

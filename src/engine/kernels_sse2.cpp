@@ -61,9 +61,9 @@ struct Sse2 {
 void count_row_sse2(int fractaltype, const double* p1, int n, double q1, std::uint64_t last,
                     std::uint32_t* counts) {
     switch (fractaltype) {
-        case mandel: Rows<Sse2, Mandel, Shape<4, 3, 8, 16>>::count(p1, n, q1, last, counts); break;
-        case mandel_fun: Rows<Sse2, Fun, Shape<4, 3, 8, 16>>::count(p1, n, q1, last, counts); break;
-        case mandel_z4: Rows<Sse2, Z4, Shape<2, 2, 8, 16>>::count(p1, n, q1, last, counts); break;
+        case mandel: Rows<Sse2, Mandel, Shape<4, 5, 16, 16>>::count(p1, n, q1, last, counts); break;
+        case mandel_fun: Rows<Sse2, Fun, Shape<4, 5, 16, 16>>::count(p1, n, q1, last, counts); break;
+        case mandel_z4: Rows<Sse2, Z4, Shape<2, 2, 16, 16>>::count(p1, n, q1, last, counts); break;
         default: break;
     }
 }

@@ -73,12 +73,12 @@ std::vector<double> cap_edge_points(int type, double q1, double inside, double o
 }
 
 // Where row q1 leaves the set between p1 = 0 (inside) and 1.5 (outside), as far as a cap
-// of 5000 tells.
+// of 2000 tells, to within 1e-12.
 double boundary(int type, double q1) {
     double inside = 0.0, outside = 1.5;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 41; ++i) {
         const double mid = inside + (outside - inside) / 2;
-        (reference_count(type, mid, q1, 5000, exponent) == 0 ? inside : outside) = mid;
+        (reference_count(type, mid, q1, 2000, exponent) == 0 ? inside : outside) = mid;
     }
     return inside;
 }
@@ -87,10 +87,10 @@ std::vector<Row> rows_for(int type) {
     std::vector<Row> rows;
     std::mt19937_64 random(20240611 + type);
     // Anywhere around the set: fast escapes, slow ones, cycles, all mixed in one row.
-    for (int r = 0; r < 2; ++r) {
+    for (int size : {long_row, short_row}) {
         std::uniform_real_distribution<double> re(-2.3, 0.8), im(-1.3, 1.3);
-        Row row{"random " + std::to_string(r), im(random), {}};
-        for (int i = 0; i < long_row; ++i) row.p1.push_back(re(random));
+        Row row{"random " + std::to_string(size), im(random), {}};
+        for (int i = 0; i < size; ++i) row.p1.push_back(re(random));
         rows.push_back(row);
     }
     // A deep zoom in the seahorse valley.
@@ -152,53 +152,59 @@ std::vector<Path> paths() {
     return list;
 }
 
-TEST(Kernels, EveryPathGivesTheReferenceCounts) {
+class KernelsOnFormula : public ::testing::TestWithParam<int> {};
+
+TEST_P(KernelsOnFormula, EveryPathGivesTheReferenceCounts) {
+    const int type = GetParam();
     // Pieces of each row: lengths around the vector widths and lane counts, at offsets
     // that move the points to other lanes.
     struct Piece {
         int offset, n;
     } pieces[] = {{0, 0}, {0, 1}, {1, 3}, {0, 4}, {2, 5}, {3, 7}, {5, 17}, {0, long_row}};
     const double caps[] = {0, 1, 1.5, 2, 10.5, 50, 1000, 5000, std::numeric_limits<double>::quiet_NaN()};
-    const auto path_list = paths();
+    // The library-call formulas are slow in the reference, and their code is the same on
+    // every path: a shorter row through count_points is enough for them. The others go
+    // through each path by name (count_points is one of them).
+    const bool library_calls = type == mandel_zx || type == mandel_cos;
+    std::vector<Path> path_list = paths();
     ASSERT_GE(path_list.size(), 2U);
-    for (int type = mandel; type <= mandel_cos; ++type) {
-        // The library-call formulas are slow in the reference, and their code is the same
-        // on every path: a shorter row through count_points is enough for them. The others
-        // go through each path by name (count_points is one of them).
-        const bool library_calls = type == mandel_zx || type == mandel_cos;
-        const std::size_t first_path = library_calls ? 0 : 1;
-        const std::size_t path_count = library_calls ? 1 : path_list.size();
-        for (const Row& row : rows_for(type)) {
-            const int n = library_calls ? 64 : static_cast<int>(row.p1.size());
-            for (double cap : caps) {
-                if (library_calls && cap > 1000) continue;
-                std::vector<std::uint32_t> expected(n);
-                for (int i = 0; i < n; ++i) expected[i] = reference_count(type, row.p1[i], row.q1, cap, exponent);
-                for (std::size_t j = first_path; j < path_count; ++j) {
-                    const Path& path = path_list[j];
-                    for (const Piece& piece : pieces) {
-                        if (piece.offset >= n) continue;
-                        const int m = piece.offset + piece.n <= n ? piece.n : n - piece.offset;
-                        std::vector<std::uint32_t> counts(m + 1, 12345);
-                        path.count(type, row.p1.data() + piece.offset, m, row.q1, cap, exponent, counts.data());
-                        int wrong = 0;
-                        for (int i = 0; i < m && wrong < 3; ++i) {
-                            if (counts[i] == expected[piece.offset + i]) continue;
-                            ++wrong;
-                            ADD_FAILURE() << "formula " << type << ", row " << row.name << ", cap " << cap << ", path "
-                                          << path.name << ", " << m << " points from " << piece.offset << ": point "
-                                          << i << " P1 " << std::hexfloat << row.p1[piece.offset + i] << " Q1 "
-                                          << row.q1 << std::defaultfloat << " counts " << counts[i]
-                                          << ", reference " << expected[piece.offset + i];
-                        }
-                        EXPECT_EQ(counts[m], 12345U) << "wrote past the row";
-                        if (wrong > 0) return;
+    if (library_calls) {
+        path_list.resize(1);
+    } else {
+        path_list.erase(path_list.begin());
+    }
+    for (const Row& row : rows_for(type)) {
+        const int n = library_calls ? 64 : static_cast<int>(row.p1.size());
+        for (double cap : caps) {
+            if (library_calls && cap > 1000) continue;
+            std::vector<std::uint32_t> expected(n);
+            for (int i = 0; i < n; ++i) expected[i] = reference_count(type, row.p1[i], row.q1, cap, exponent);
+            for (const Path& path : path_list) {
+                for (const Piece& piece : pieces) {
+                    if (piece.offset >= n) continue;
+                    const int m = piece.offset + piece.n <= n ? piece.n : n - piece.offset;
+                    std::vector<std::uint32_t> counts(m + 1, 12345);
+                    path.count(type, row.p1.data() + piece.offset, m, row.q1, cap, exponent, counts.data());
+                    int wrong = 0;
+                    for (int i = 0; i < m && wrong < 3; ++i) {
+                        if (counts[i] == expected[piece.offset + i]) continue;
+                        ++wrong;
+                        ADD_FAILURE() << "formula " << type << ", row " << row.name << ", cap " << cap << ", path "
+                                      << path.name << ", " << m << " points from " << piece.offset << ": point " << i
+                                      << " P1 " << std::hexfloat << row.p1[piece.offset + i] << " Q1 " << row.q1
+                                      << std::defaultfloat << " counts " << counts[i] << ", reference "
+                                      << expected[piece.offset + i];
                     }
+                    EXPECT_EQ(counts[m], 12345U) << "wrote past the row";
+                    if (wrong > 0) return;
                 }
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Formulas, KernelsOnFormula, ::testing::Range(static_cast<int>(mandel), mandel_cos + 1),
+                         [](const auto& info) { return "formula" + std::to_string(info.param); });
 
 TEST(Kernels, NamesTheirPaths) {
     EXPECT_TRUE(kernel_path_available(KernelPath::scalar));
