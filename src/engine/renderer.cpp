@@ -54,7 +54,7 @@ void run_pass(const PassPlan& pass, int fractaltype, LastPoint& last) {
                     pool.start({fractaltype, ITER, G, pass.columns, pass.rows});
                     started = true;
                 }
-                counts = pool.row(row);
+                counts = pool.row(row, keep_window_alive);
             }
             for (std::size_t i = 0; XCORD <= MAXX; ++i) {
                 if (counts != nullptr) {

@@ -1,5 +1,7 @@
 #include "engine/row_pool.h"
 
+#include <chrono>
+
 #include "engine/kernels.h"
 
 namespace vx::engine {
@@ -31,12 +33,15 @@ void RowPool::start(RowJob job) {
     wake_.notify_all();
 }
 
-const std::uint32_t* RowPool::row(int r) {
-    if (!done_[r].load(std::memory_order_acquire)) {
-        std::unique_lock lock(mutex_);
-        waiting_for_.store(r);
-        row_ready_.wait(lock, [&] { return done_[r].load(); });
-        waiting_for_.store(-1);
+const std::uint32_t* RowPool::row(int r, const std::function<void()>& while_waiting) {
+    while (!done_[r].load(std::memory_order_acquire)) {
+        {
+            std::unique_lock lock(mutex_);
+            waiting_for_.store(r);
+            row_ready_.wait_for(lock, std::chrono::milliseconds(20), [&] { return done_[r].load(); });
+            waiting_for_.store(-1);
+        }
+        if (while_waiting && !done_[r].load(std::memory_order_acquire)) while_waiting();
     }
     return counts_.data() + static_cast<std::size_t>(r) * job_.columns.size();
 }

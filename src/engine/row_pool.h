@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,8 +35,9 @@ public:
 
     // Starts computing `job`'s rows, first rows first.
     void start(RowJob job);
-    // The counts of row `r` of the job in force, waiting until they are there.
-    const std::uint32_t* row(int r);
+    // The counts of row `r` of the job in force, waiting until they are there; a long
+    // wait calls `while_waiting` every few milliseconds (to keep the window alive).
+    const std::uint32_t* row(int r, const std::function<void()>& while_waiting = {});
     // Stops the job: rows not yet begun are left out; returns once no worker is busy.
     void finish();
 

@@ -97,6 +97,11 @@ void sleep_responsive(int ms) {
     }
 }
 
+void keep_window_alive() {
+    pump_events();
+    refresh_display(true);
+}
+
 int RES320() { return set_mode(0x13, 320, 200); }
 int RES640() { return set_mode(0x101, 640, 480); }
 int RES800() { return set_mode(0x103, 800, 600); }

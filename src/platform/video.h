@@ -47,6 +47,10 @@ void PALGET(PaletteData& palette, int first, int last);
 void PALROTATE(const PaletteData& palette, int first, int last, int shift);
 void PALIOAUTO(const PaletteData& palette, int first, int last, int speed);
 
+// Lets the window redraw and collect the user's keys and clicks while the program
+// computes for a long time without drawing; not an input poll.
+void keep_window_alive();
+
 // The palette that RES320 ... RES1024 load: EGA colours, grey ramp, colour cube.
 const PaletteData& default_palette();
 
