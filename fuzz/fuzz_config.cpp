@@ -40,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_bounded(DEVNAME);
     if (!complete) return 0;
     for (const auto& path : FILENAMES2)
-        (void)vx::platform::dos_to_host_path(path.view(), vx::platform::PathUse::read);
+        (void)vx::platform::dos_to_host_path(path.view());
     return 0;
 }

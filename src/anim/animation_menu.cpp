@@ -1,7 +1,5 @@
 #include "anim/animation_menu.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,12 +11,12 @@
 #include "engine/save_picture.h"
 #include "engine/timing.h"
 #include "platform/clock.h"
-#include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/video.h"
 #include "screens/dialogs.h"
 #include "screens/main_menu.h"
 #include "screens/main_screen.h"
+#include "screens/value_entry.h"
 #include "ui/text_entry.h"
 #include "ui/text_rows.h"
 
@@ -33,39 +31,16 @@ namespace {
 constexpr int MSG_FRAMES_RANGE = 35;
 
 // Like atol, without its undefined overflow: a number too large reads as the largest.
-long atol_saturating(const char* text) {
-    errno = 0;
-    return std::strtol(text, nullptr, 10);
-}
+long atol_saturating(const char* text) { return std::strtol(text, nullptr, 10); }
 
 void frames_prompt() {
-    char tempiter[30];
-    for (int k = 0; k < 29; ++k) tempiter[k] = ' ';
-    tempiter[29] = '\0';
-    int i = 0;
-    menu_text("Enter new value for frames:", 0, 500);
+    // The frame count's buffer is one blank shorter than the dialogs' values.
+    screens::ValueEntry entry;
+    entry.clear(29);
     unsigned long candidate = NRFRAMES;
-    while (true) {
-        const int key = getch();
-        if (key == 13) {
-            // A negative count reads as a very large unsigned number.
-            candidate = static_cast<std::uint32_t>(atol_saturating(tempiter));
-            break;
-        }
-        if (key == 27) {
-            ERRORMSG = MSG_INPUT_ABORTED;
-            break;
-        }
-        if (key == 8) {
-            if (i > 0) {
-                --i;
-                tempiter[i] = ' ';
-            }
-        } else if (i < 18) {
-            tempiter[i] = static_cast<char>(key);
-            ++i;
-        }
-        menu_text(tempiter, 218, 500);
+    if (screens::read_value(entry, "Enter new value for frames:", 0, 500, 218, 500)) {
+        // A negative count reads as a very large unsigned number.
+        candidate = static_cast<std::uint32_t>(atol_saturating(entry.tempiter));
     }
     take_frame_count(candidate);
 }
@@ -79,14 +54,12 @@ void show_frame_values() {
 bool last_frame_done() { return static_cast<unsigned short>(STEP - 1) == NRFRAMES; }
 
 void preview_run() {
-    STEP = 1;
     MOUSEHIDE();
     DRWFILLBOX(SET, MENU_BACKGROUND, 164, 178, 328, 396);
     status_row_text("Please wait while calculating... (ESC to abort)");
     ENDANIM = 10;
     ftime(&C);
-    ZOOM = ZOOMANIMSTART;
-    ZOOMANIMFACTOR = zoom_multiplier();
+    begin_run();
     char stepstring[20];
     while (true) {
         compute_frame_values();
@@ -111,11 +84,9 @@ void preview_run() {
 
 void render_run() {
     SHOWANIM = 1;
-    STEP = 1;
     ENDANIM = ' ';
     ftime(&T);
-    ZOOM = ZOOMANIMSTART;
-    ZOOMANIMFACTOR = zoom_multiplier();
+    begin_run();
     while (true) {
         compute_frame_values();
         if (ENDANIM == 27) {

@@ -98,11 +98,9 @@ int fractal_type() {
     return type;
 }
 
-namespace {
-
-void run_on_globals(int fractaltype) {
+void calc_at(int fractaltype, double p1, double q1) {
     Orbit orbit{X, Y, A, B, M, K};
-    calc_point(fractaltype, P1, Q1, ITER, G, orbit);
+    calc_point(fractaltype, p1, q1, ITER, G, orbit);
     X = orbit.X;
     Y = orbit.Y;
     A = orbit.A;
@@ -111,13 +109,10 @@ void run_on_globals(int fractaltype) {
     K = orbit.K;
 }
 
-}  // namespace
-
-void CALCMANDEL() { run_on_globals(mandel); }
-void CALCMANDELZ3() { run_on_globals(mandel_zx); }
-void CALCMANDELZ4() { run_on_globals(mandel_z4); }
-void CALCJULIA() { run_on_globals(mandel_fun); }
-void CALCCEJULIA() { run_on_globals(mandel_cos); }
-void calc_current(int fractaltype) { run_on_globals(fractaltype); }
+void CALCMANDEL() { calc_at(mandel, P1, Q1); }
+void CALCMANDELZ3() { calc_at(mandel_zx, P1, Q1); }
+void CALCMANDELZ4() { calc_at(mandel_z4, P1, Q1); }
+void CALCJULIA() { calc_at(mandel_fun, P1, Q1); }
+void CALCCEJULIA() { calc_at(mandel_cos, P1, Q1); }
 
 }  // namespace vx::engine

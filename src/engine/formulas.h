@@ -37,6 +37,8 @@ void CALCMANDELZ3();
 void CALCMANDELZ4();
 void CALCJULIA();
 void CALCCEJULIA();
-void calc_current(int fractaltype);
+// Formula `fractaltype` at (p1, q1) with ITER and G, leaving X, Y, A, B, M, K as the
+// formula does: the program's formulas, and the last point of a faster walk.
+void calc_at(int fractaltype, double p1, double q1);
 
 }  // namespace vx::engine

@@ -58,13 +58,7 @@ void DOFRACTAL2() {
         break;
     }
     // The iterate of the last dot, as the walk leaves it.
-    Orbit orbit{X, Y, A, B, M, K};
-    calc_point(fractaltype, last_p1, last_q1, ITER, G, orbit);
-    X = orbit.X;
-    Y = orbit.Y;
-    A = orbit.A;
-    B = orbit.B;
-    M = orbit.M;
+    calc_at(fractaltype, last_p1, last_q1);
     if (BOKSTAV == 27) ERRORMSG = MSG_PREVIEW_ABORTED;
 }
 

@@ -60,7 +60,7 @@ void run_pass(const PassPlan& pass, int fractaltype, LastPoint& last) {
                 if (counts != nullptr) {
                     K = counts[i];
                 } else {
-                    calc_current(fractaltype);
+                    calc_at(fractaltype, P1, Q1);
                 }
                 SETPOINT();
                 last = {true, P1, Q1};
@@ -90,16 +90,7 @@ void compute_passes() {
     LastPoint last;
     for (const PassPlan& pass : passes) run_pass(pass, fractaltype, last);
     // The iterate of the last pixel, as the walk leaves it (the counts came from elsewhere).
-    if (last.any && pixel_path == PixelPath::fast) {
-        Orbit orbit{X, Y, A, B, M, K};
-        calc_point(fractaltype, last.p1, last.q1, ITER, G, orbit);
-        X = orbit.X;
-        Y = orbit.Y;
-        A = orbit.A;
-        B = orbit.B;
-        M = orbit.M;
-        K = orbit.K;
-    }
+    if (last.any && pixel_path == PixelPath::fast) calc_at(fractaltype, last.p1, last.q1);
 }
 
 void load_picture_palette() {
@@ -116,6 +107,14 @@ void load_picture_palette() {
     }
 }
 
+// The mode named by RESO (compared over 8 characters); none when nothing matches.
+void set_resolution_mode() {
+    if (RESO.compare(B_TEXT1, 8) == 0) RES320();
+    if (RESO.compare(B_TEXT2, 8) == 0) RES640();
+    if (RESO.compare(B_TEXT3, 8) == 0) RES800();
+    if (RESO.compare(B_TEXT4, 8) == 0) RES1024();
+}
+
 void draw_frame_label() {
     std::snprintf(FRAMESSTRING.text, sizeof FRAMESSTRING.text, "%u", static_cast<unsigned>(STEP));
     DRWSTRING(SET, 1, 0, "Frame:", 0, MAXY - 15);
@@ -126,12 +125,6 @@ void draw_frame_label() {
 
 void use_pixel_path(PixelPath path) { pixel_path = path; }
 
-void set_resolution_mode() {
-    if (RESO.compare(B_TEXT1, 8) == 0) RES320();
-    if (RESO.compare(B_TEXT2, 8) == 0) RES640();
-    if (RESO.compare(B_TEXT3, 8) == 0) RES800();
-    if (RESO.compare(B_TEXT4, 8) == 0) RES1024();
-}
 
 void START_FRACTAL() {
     if (SWITCHSCR == 0) {

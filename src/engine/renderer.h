@@ -31,9 +31,6 @@ inline constinit FixedText<19>& FRAMESSTRING = renderer_state.FRAMESSTRING;
 
 void START_FRACTAL();
 
-// Sets the mode named by RESO (compared over 8 characters); nothing when none matches.
-void set_resolution_mode();
-
 // How the passes compute their pixels: through the fast kernels on every core (the
 // program's way), or one pixel at a time through the reference formulas.
 enum class PixelPath { fast, reference };

@@ -50,7 +50,7 @@ const std::string& drive_root() { return root_slot(); }
 
 void set_drive_root(std::string directory) { root_slot() = std::move(directory); }
 
-std::string dos_to_host_path(std::string_view dos_name, PathUse) {
+std::string dos_to_host_path(std::string_view dos_name) {
     // DOS names hold no blanks: a blank-padded name ends at its first blank.
     dos_name = dos_name.substr(0, dos_name.find(' '));
     // Reading and writing both match existing directories and files whatever their case,
@@ -79,8 +79,7 @@ std::string dos_to_host_path(std::string_view dos_name, PathUse) {
 }
 
 std::FILE* dos_fopen(std::string_view dos_name, const char* mode) {
-    const PathUse use = mode[0] == 'r' ? PathUse::read : PathUse::write;
-    const std::string host = dos_to_host_path(dos_name, use);
+    const std::string host = dos_to_host_path(dos_name);
     if (host.empty()) return nullptr;
     return std::fopen(host.c_str(), mode);
 }

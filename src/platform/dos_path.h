@@ -7,12 +7,11 @@
 
 namespace vx::platform {
 
-enum class PathUse { read, write };
-
-// The name ends at its first blank. A drive prefix "X:" is dropped; '\' and '/' both separate; a leading separator means
-// the drive root, the directory the program started in. A component that does not exist
-// as written is matched case-insensitively where the directory holds one.
-std::string dos_to_host_path(std::string_view dos_name, PathUse use);
+// The name ends at its first blank. A drive prefix "X:" is dropped; '\' and '/' both
+// separate; a leading separator means the drive root, the directory the program started
+// in. A component that does not exist as written is matched case-insensitively where the
+// directory holds one, for reading and writing alike.
+std::string dos_to_host_path(std::string_view dos_name);
 
 // Opens a DOS name with an fopen mode ("r", "rb", "w", ...).
 std::FILE* dos_fopen(std::string_view dos_name, const char* mode);

@@ -72,7 +72,7 @@ int PCXMAKE(int x1, int y1, int x2, int y2, const char* name) {
     x2 = std::min(x2, display.width - 1);
     y2 = std::min(y2, display.height - 1);
     if (x1 > x2 || y1 > y2) return 0;
-    const std::string path = dos_to_host_path(name, PathUse::write);
+    const std::string path = dos_to_host_path(name);
     if (path.empty()) return 0;
     const std::string bytes = encode_pcx(display.pixels.data() + static_cast<std::size_t>(y1) * display.width + x1,
                                          x2 - x1 + 1, y2 - y1 + 1, display.width, display.palette);

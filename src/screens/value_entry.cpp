@@ -9,9 +9,10 @@
 
 namespace vx::screens {
 
-void ValueEntry::clear() {
-    for (int k = 0; k < 30; ++k) tempiter[k] = ' ';
-    tempiter[30] = '\0';
+void ValueEntry::clear(int width) {
+    if (width < 0 || width > 30) width = 30;
+    for (int k = 0; k < width; ++k) tempiter[k] = ' ';
+    tempiter[width] = '\0';
     i = 0;
 }
 

@@ -5,9 +5,9 @@ namespace vx::screens {
 
 // The entry's buffer and position, fresh for each opening of a dialog.
 struct ValueEntry {
-    char tempiter[31]{};  // 30 characters, blank filled, terminated
+    char tempiter[31]{};  // up to 30 characters, blank filled, terminated
     int i = 0;            // 0..18
-    void clear();
+    void clear(int width = 30);
 };
 
 // The number a text begins with, as a decimal floating-point text: leading blanks, an

@@ -46,8 +46,8 @@ TEST_F(DosPathTest, MapsDriveRootSeparatorsAndCase) {
         {"", ""},
         {"\\", root},
     };
-    for (const auto& c : cases) EXPECT_EQ(dos_to_host_path(c.dos, PathUse::read), c.host) << c.dos;
-    EXPECT_EQ(dos_to_host_path("PICTURES\\Anim\\F.PCX", PathUse::write), "Pictures/anim/F.PCX");
+    for (const auto& c : cases) EXPECT_EQ(dos_to_host_path(c.dos), c.host) << c.dos;
+    EXPECT_EQ(dos_to_host_path("PICTURES\\Anim\\F.PCX"), "Pictures/anim/F.PCX");
 }
 
 TEST_F(DosPathTest, OpensByDosName) {
