@@ -156,9 +156,10 @@ const char* kernel_path_name(KernelPath path) {
     return "scalar";
 }
 
-void count_points_with(KernelPath path, int fractaltype, const double* p1, int n, double q1, double iter,
-                       double g, std::uint32_t* counts) {
-    if (n <= 0) return;
+bool count_points_with(KernelPath path, int fractaltype, const double* p1, int n, double q1, double iter,
+                       double g, std::uint32_t* counts, const std::atomic<bool>* stop) {
+    if (n <= 0) return true;
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
     std::uint32_t fill = 0;
     if (fractaltype < mandel || fractaltype > mandel_cos) {
         fill = 0;  // the reference leaves K as it was: 0
@@ -169,28 +170,29 @@ void count_points_with(KernelPath path, int fractaltype, const double* p1, int n
         if (last > 0) {
             if (fractaltype == mandel_zx) {
                 for (int i = 0; i < n; ++i) counts[i] = kernel_paths::count_zx(p1[i], q1, g, last);
-                return;
+                return true;
             }
             if (fractaltype == mandel_cos) {
                 for (int i = 0; i < n; ++i) counts[i] = kernel_paths::count_cos(p1[i], q1, last);
-                return;
+                return true;
             }
             if (!kernel_path_available(path)) path = KernelPath::scalar;
             switch (path) {
 #if defined(__x86_64__)
-                case KernelPath::avx2: kernel_paths::count_row_avx2(fractaltype, p1, n, q1, last, counts); return;
-                case KernelPath::sse2: kernel_paths::count_row_sse2(fractaltype, p1, n, q1, last, counts); return;
+                case KernelPath::avx2: kernel_paths::count_row_avx2(fractaltype, p1, n, q1, last, counts); return true;
+                case KernelPath::sse2: kernel_paths::count_row_sse2(fractaltype, p1, n, q1, last, counts); return true;
 #endif
-                default: kernel_paths::count_row_scalar(fractaltype, p1, n, q1, last, counts); return;
+                default: kernel_paths::count_row_scalar(fractaltype, p1, n, q1, last, counts); return true;
             }
         }
     }
     for (int i = 0; i < n; ++i) counts[i] = fill;
+    return true;
 }
 
-void count_points(int fractaltype, const double* p1, int n, double q1, double iter, double g,
-                  std::uint32_t* counts) {
-    count_points_with(best_path(), fractaltype, p1, n, q1, iter, g, counts);
+bool count_points(int fractaltype, const double* p1, int n, double q1, double iter, double g,
+                  std::uint32_t* counts, const std::atomic<bool>* stop) {
+    return count_points_with(best_path(), fractaltype, p1, n, q1, iter, g, counts, stop);
 }
 
 const char* kernel_name() { return kernel_path_name(best_path()); }

@@ -3,6 +3,7 @@
 // (formulas.h) for the same point and cap.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace vx::engine {
@@ -10,9 +11,11 @@ namespace vx::engine {
 // Counts of formula `fractaltype` (1..5) at the points (p1[i], q1) for i < n, with cap
 // `iter` (fractional caps allowed) and exponent `g`: the K the reference formula leaves,
 // 0 for points that reach the cap. Thread-safe; touches no global. Caps above 2^32 - 1
-// steps are taken as 2^32 - 1 (the counts are 32-bit).
-void count_points(int fractaltype, const double* p1, int n, double q1, double iter, double g,
-                  std::uint32_t* counts);
+// steps are taken as 2^32 - 1 (the counts are 32-bit). With `stop` given, a raised flag
+// ends the work within a few thousand steps: the result is then false and `counts` is
+// incomplete; true means every count is there.
+bool count_points(int fractaltype, const double* p1, int n, double q1, double iter, double g,
+                  std::uint32_t* counts, const std::atomic<bool>* stop = nullptr);
 
 // The instruction set count_points uses on this machine ("avx2", "sse2", ...), for reports.
 const char* kernel_name();
@@ -24,7 +27,7 @@ enum class KernelPath { scalar, sse2, avx2 };
 bool kernel_path_available(KernelPath path);
 const char* kernel_path_name(KernelPath path);
 // count_points on a chosen path, which must be available.
-void count_points_with(KernelPath path, int fractaltype, const double* p1, int n, double q1, double iter,
-                       double g, std::uint32_t* counts);
+bool count_points_with(KernelPath path, int fractaltype, const double* p1, int n, double q1, double iter,
+                       double g, std::uint32_t* counts, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace vx::engine

@@ -137,7 +137,9 @@ struct Path {
 
 std::vector<Path> paths() {
     std::vector<Path> list;
-    list.push_back({"count_points", count_points});
+    list.push_back({"count_points", [](int t, const double* p, int n, double q, double i, double g, std::uint32_t* c) {
+                        count_points(t, p, n, q, i, g, c);
+                    }});
     list.push_back({"scalar", [](int t, const double* p, int n, double q, double i, double g, std::uint32_t* c) {
                         count_points_with(KernelPath::scalar, t, p, n, q, i, g, c);
                     }});
