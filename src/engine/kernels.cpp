@@ -195,6 +195,15 @@ bool count_points(int fractaltype, const double* p1, int n, double q1, double it
     return count_points_with(best_path(), fractaltype, p1, n, q1, iter, g, counts, stop);
 }
 
+bool count_rows(int fractaltype, const double* p1, int n, const double* q1, int rows, double iter, double g,
+                std::uint32_t* counts, const std::atomic<bool>* stop) {
+    for (int r = 0; r < rows; ++r) {
+        if (!count_points(fractaltype, p1, n, q1[r], iter, g, counts + static_cast<std::ptrdiff_t>(r) * n, stop))
+            return false;
+    }
+    return true;
+}
+
 const char* kernel_name() { return kernel_path_name(best_path()); }
 
 }  // namespace vx::engine

@@ -17,6 +17,12 @@ namespace vx::engine {
 bool count_points(int fractaltype, const double* p1, int n, double q1, double iter, double g,
                   std::uint32_t* counts, const std::atomic<bool>* stop = nullptr);
 
+// Counts of `rows` rows that share their column values `p1` (n of them), row r at
+// q1[r], into counts[r * n + i]: count_points on each row, with the lanes of the fast
+// paths kept busy across the row ends. Same result and stop rule as count_points.
+bool count_rows(int fractaltype, const double* p1, int n, const double* q1, int rows, double iter, double g,
+                std::uint32_t* counts, const std::atomic<bool>* stop = nullptr);
+
 // The instruction set count_points uses on this machine ("avx2", "sse2", ...), for reports.
 const char* kernel_name();
 
