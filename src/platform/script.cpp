@@ -9,6 +9,7 @@
 #include "platform/input.h"
 #include "platform/mouse.h"
 #include "platform/pcx.h"
+#include "platform/reset.h"
 
 namespace vx::platform {
 
@@ -249,5 +250,7 @@ void script_on_poll(bool drawn_since_last_poll) {
 }
 
 void script_on_pointer_read() { runner.pointer_seen = true; }
+
+void reset_script() { runner = Runner{}; }
 
 }  // namespace vx::platform

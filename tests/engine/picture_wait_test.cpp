@@ -91,6 +91,34 @@ TEST_F(PictureWaitTest, CyclingRotatesThePaletteAndItIsKeptForTheRedisplay) {
     EXPECT_GT(steps, 0);
 }
 
+// What the user sees while cycling: one step of the palette per display refresh, the
+// way chosen with f or b, entry 0 still.
+TEST_F(PictureWaitTest, CyclingShowsOneStepPerRefresh) {
+    for (const int direction : {1, -1}) {
+        CYCLETOGGLE = 1;
+        DIRECTION = direction;
+        record->clear();
+        ASSERT_TRUE(wait_with("wait 40\nkey space\n"));
+        // From the picture in its own palette on, every change of what is shown.
+        std::vector<Record::Present> shown;
+        for (const auto& p : record->presents) {
+            if (shown.empty() ? p.palette == PALETTE1 : p.palette != shown.back().palette) shown.push_back(p);
+        }
+        ASSERT_GE(shown.size(), 20U) << direction;
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            const auto& before = shown[i - 1].palette;
+            const auto& after = shown[i].palette;
+            EXPECT_EQ(after[0], before[0]);
+            for (int entry = 1; entry <= 255; ++entry) {
+                const int from = direction == 1 ? (entry == 1 ? 255 : entry - 1) : (entry == 255 ? 1 : entry + 1);
+                ASSERT_EQ(after[entry], before[from]) << direction << " present " << i << " entry " << entry;
+            }
+            // The first steps fall in with the refreshes; from then on one refresh apart.
+            if (i >= 4) EXPECT_EQ(shown[i].at - shown[i - 1].at, 1000000 / 70) << i;
+        }
+    }
+}
+
 TEST_F(PictureWaitTest, DigitsChoosePalettesZeroIsTheTenth) {
     ASSERT_TRUE(wait_with("key 4\nkey space\n"));
     EXPECT_EQ(PALE, PALETTE4);

@@ -1,5 +1,5 @@
-// A fresh program state on a headless kit: the engine's globals at their starting
-// values and ten palettes with names, each of its own colour.
+// A fresh program on a headless kit with ten palettes with names, each of its own
+// colour; the end of the input script ends the test's action.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,14 +25,6 @@ protected:
     void SetUp() override {
         KitTest::SetUp();
         platform::set_close_handler([] { throw ScriptOver{}; });
-        engine::image_params = engine::ImageParams{};
-        engine::working_values = engine::WorkingValues{};
-        engine::program_state = engine::ProgramState{};
-        engine::renderer_state = engine::RendererState{};
-        engine::wait_state = engine::WaitState{};
-        engine::stored_picture = engine::StoredPicture{};
-        engine::palette_files = engine::PaletteFiles{};
-        engine::use_pixel_path(engine::PixelPath::fast);
         for (int n = 1; n <= 10; ++n) {
             engine::FILENAMES[n - 1].assign(("pal" + std::to_string(n) + ".map").c_str());
             auto& palette = engine::palette_number(n);
@@ -44,11 +36,6 @@ protected:
         // As the menu leaves it after every picture: neither Escape nor a blank.
         engine::BOKSTAV = 'k';
     }
-    void TearDown() override {
-        platform::XMSFREE(engine::HANDLE);
-        KitTest::TearDown();
-    }
-
     // Runs `action` with `input` as the script; true when the action returned before the
     // script ran out (false: the program was still waiting for the user at its end).
     bool run_with(const std::string& input, const std::function<void()>& action) {
