@@ -31,6 +31,7 @@ void reset_program() {
     engine::renderer_state = engine::RendererState{};
     engine::time_stamps = engine::TimeStamps{};
     engine::wait_state = engine::WaitState{};
+    engine::click_repeat = engine::ClickRepeat{};
     engine::stored_picture = engine::StoredPicture{};
     engine::program_state = engine::ProgramState{};
     engine::palette_files = engine::PaletteFiles{};

@@ -33,8 +33,7 @@ public:
     void pointer(int x, int y, int buttons) override {
         if (script_active()) return;
         place_pointer(x, y);
-        pointer_state.pressed_since_read |= buttons & ~pointer_state.buttons;
-        pointer_state.buttons = buttons;
+        set_buttons(buttons);
     }
     void close() override { request_close(); }
 };

@@ -169,11 +169,11 @@ void run_step(const ScriptStep& step) {
             runner.wait = Wait::pointer_read;
             break;
         case ScriptStep::Kind::press:
-            pointer_state.buttons |= step.buttons;
+            set_buttons(pointer_state.buttons | step.buttons);
             runner.wait = Wait::pointer_read;
             break;
         case ScriptStep::Kind::release:
-            pointer_state.buttons = 0;
+            set_buttons(0);
             runner.wait = Wait::pointer_read;
             break;
         case ScriptStep::Kind::wait:

@@ -133,6 +133,7 @@ void about_box() {
     do {
         MOUSESTATUS(MOUSE_X, MOUSE_Y, MBUTS);
     } while (MBUTS == 0);
+    menu_screen_shown();  // the click that closed the box presses nothing under it
     BOKSTAV = 28;
     MOUSESHOW();
 }
@@ -161,11 +162,14 @@ void run_action(int button) {
 
 }  // namespace
 
+void menu_screen_shown() { menu_state.presses_before_menu = last_press(1).count; }
+
 void back_to_menu_mode() {
     MOUSEEXIT();
     RES800();
     MOUSEENTER();
     MOUSECURSORDEFAULT();
+    menu_screen_shown();
 }
 
 void show_cd_state(bool toggled) {
@@ -189,6 +193,10 @@ void main_menu_round() {
         // The click that closed a dialog acts on the main screen.
         MBUTS = 1;
         ALREADYPRESSED = 0;
+    } else if (last_press(1).count == menu_state.presses_before_menu) {
+        // The button is still down from the click that ended a display (or it went down
+        // before the menu came back): it presses nothing.
+        MBUTS &= ~1;
     }
     if ((MBUTS & 1) == 0) return;
     CHECK_BUTTONS();
@@ -197,6 +205,7 @@ void main_menu_round() {
 }
 
 void MAIN_FRACTAL() {
+    menu_screen_shown();  // the click that ended the title
     RITA_MAIN_FRACTAL();
     VIDEOON();
     while (true) main_menu_round();

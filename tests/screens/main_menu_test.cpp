@@ -133,5 +133,43 @@ TEST_F(MainMenuTest, CdKeysPlayTheSimulatedDisc) {
     cd::use_driver(nullptr);
 }
 
+// The click that ends a full-screen display, the pointer left over a menu button (here
+// Quit, at (80, 410)), ends only the display.
+TEST_F(MainMenuTest, TheClickThatEndsADisplayPressesNothingUnderIt) {
+    const std::string held_click = "move 80 410\npress\nwait 150\nrelease\nidle 30\n";
+    struct Case {
+        const char* name;
+        std::string before;  // from the menu to the display
+    } cases[] = {
+        {"title", ""},
+        {"switch screen", menu_click(BUTTON_SWITCH_SCREEN) + "idle 30\n"},
+        {"about box", menu_click(BUTTON_ABOUT) + "idle 30\n"},
+    };
+    for (const Case& c : cases) {
+        restart();
+        RES800();
+        MOUSEENTER();
+        script("idle 5\n" + (c.before.empty() ? "" : "key space\n" + c.before) + held_click);
+        try {
+            ui::LOAD_PICTURE(0, 0, 0, 0);
+            MAIN_FRACTAL();
+        } catch (const ScriptOver&) {
+        }
+        EXPECT_EQ(MAXX, 799) << c.name;
+        EXPECT_FALSE(shows("Are you sure? (y/n)", 0, 500)) << c.name;
+    }
+    // A click that begins on the menu still presses the button.
+    restart();
+    RES800();
+    MOUSEENTER();
+    script("idle 5\nkey space\n" + menu_click(BUTTON_QUIT) + "idle 30\n");
+    try {
+        ui::LOAD_PICTURE(0, 0, 0, 0);
+        MAIN_FRACTAL();
+    } catch (const ScriptOver&) {
+    }
+    EXPECT_TRUE(shows("Are you sure? (y/n)", 0, 500));
+}
+
 }  // namespace
 }  // namespace vx::testing

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "app/reset.h"
 #include "engine/image_params.h"
 #include "engine/palettes.h"
 #include "engine/picture_wait.h"
@@ -36,6 +37,12 @@ protected:
         // As the menu leaves it after every picture: neither Escape nor a blank.
         engine::BOKSTAV = 'k';
     }
+    // A fresh program again, for the next case of a table.
+    void restart() {
+        app::reset_program();
+        SetUp();
+    }
+
     // Runs `action` with `input` as the script; true when the action returned before the
     // script ran out (false: the program was still waiting for the user at its end).
     bool run_with(const std::string& input, const std::function<void()>& action) {
