@@ -24,6 +24,7 @@
 #include "screens/option_dialogs.h"
 #include "screens/picture_saving.h"
 #include "ui/buttons.h"
+#include "ui/keep_in_view.h"
 #include "ui/text_entry.h"
 #include "ui/text_rows.h"
 
@@ -77,6 +78,7 @@ void precalc() {
     status_row_text("Please wait while calculating... (ESC to abort)");
     ftime(&C);
     DOFRACTAL2();
+    const bool aborted = BOKSTAV == 27;
     BOKSTAV = 'k';
     ftime(&D);
     const TimeSplit time = split_time(milliseconds_between(C, D) * resolution_factor());
@@ -84,6 +86,8 @@ void precalc() {
     TEMP_TIME3 = time.minutes;
     ELAPSED_TIME2 = time.seconds;
     MOUSESHOW();
+    // The preview takes a moment: it stays until it has been seen, or a key or click.
+    if (!aborted) keep_in_view(PREVIEW_SHOWN_US);
 }
 
 void switch_screen() {
