@@ -6,6 +6,7 @@
 #include "cd/driver.h"
 #include "cd/player.h"
 #include "cd/requests.h"
+#include "engine/colouring.h"
 #include "engine/image_params.h"
 #include "engine/palettes.h"
 #include "engine/picture_wait.h"
@@ -32,6 +33,7 @@ void reset_program() {
     engine::time_stamps = engine::TimeStamps{};
     engine::wait_state = engine::WaitState{};
     engine::click_repeat = engine::ClickRepeat{};
+    engine::pixel_sound = engine::PixelSound{};
     engine::stored_picture = engine::StoredPicture{};
     engine::program_state = engine::ProgramState{};
     engine::palette_files = engine::PaletteFiles{};
