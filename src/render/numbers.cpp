@@ -98,8 +98,19 @@ std::optional<Number> parse_number(std::string_view text, std::string& why) {
 
 Number number_of(double value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return Number{value, std::string(buffer, result.ptr)};
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, result.ptr);
+    // A whole number reads as a TOML integer, which holds only 64 bits: large ones go
+    // in scientific form, the others get a point.
+    if (text.find_first_of(".e") == std::string::npos) {
+        if (text.size() > 15) {
+            result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+            text.assign(buffer, result.ptr);
+        } else {
+            text += ".0";
+        }
+    }
+    return Number{value, text};
 }
 
 std::string toml_number_text(const Number& number) {

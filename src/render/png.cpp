@@ -68,6 +68,11 @@ std::string encode_png(const std::uint8_t* indexes, int width, int height, const
 }
 
 bool decode_png(std::span<const char> bytes, DecodedPng& png) {
+    // The file ends with the whole IEND chunk (its checksum included, which the decoder
+    // does not read), so a file cut short anywhere is refused.
+    static constexpr char iend[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', '\xAE', '\x42', '\x60', '\x82'};
+    if (bytes.size() < sizeof iend || std::memcmp(bytes.data() + bytes.size() - sizeof iend, iend, sizeof iend) != 0)
+        return false;
     Context context(spng_ctx_new(0));
     if (!context) return false;
     spng_ctx* ctx = context.get();
