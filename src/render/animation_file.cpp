@@ -1,5 +1,6 @@
 #include "render/animation_file.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "render/toml_reading.h"
@@ -17,6 +18,23 @@ Problem read_frame_set(const TomlDocument& document, const toml::table& table, c
     if (set == nullptr) return document.at(*node, std::string(key) + " must be a table of p, q, zoom, iter and x");
     if (Problem problem = document.only_keys(*set, {"p", "q", "zoom", "iter", "x"})) return problem;
     return document.view_values(*set, view);
+}
+
+// Every frame's values are finite numbers and its zoom sizes a view; two far sets
+// (p from 1e308 to -1e308) would step through infinity.
+bool frames_are_finite(const Animation& animation) {
+    const engine::FrameValues start = frame_values_of(animation.start);
+    const engine::FrameValues end = frame_values_of(animation.end);
+    const double factor = engine::animation_zoom_multiplier(start.zoom, end.zoom, animation.frames);
+    double zoom = start.zoom;
+    for (unsigned long k = 1; k <= animation.frames; ++k) {
+        const engine::FrameValues values = engine::next_frame_values(start, end, animation.frames, k, zoom, factor);
+        zoom = values.zoom;
+        for (double value : {values.p, values.q, values.iter, values.g})
+            if (!std::isfinite(value)) return false;
+        if (view_value_problem("zoom", zoom)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -44,6 +62,11 @@ Problem parse_animation(const std::string& text, const std::string& name, const 
     if (Problem problem = read_frame_set(document, table, "end", read.end)) return problem;
     read.end.formula = read.start.formula;
     read.end.square = read.start.square;
+    if (!frames_are_finite(read)) {
+        const toml::node* where = table.get("end") != nullptr ? table.get("end") : table.get("start");
+        return document.at(where != nullptr ? *where : static_cast<const toml::node&>(table),
+                           "the steps from [start] to [end] leave the finite numbers");
+    }
     animation = read;
     return {};
 }

@@ -117,7 +117,8 @@ Problem TomlDocument::palette(const toml::node& node, PaletteChoice& palette) co
         const std::string& value = path->get();
         if (value.empty()) return at(node, "palette must name a .map file");
         fs::path file(value);
-        if (file.is_relative() && !folder_.empty()) file = (fs::path(folder_) / file).lexically_normal();
+        // Relative to the file's folder, in the one form that writing it back keeps.
+        if (file.is_relative()) file = (folder_.empty() ? file : fs::path(folder_) / file).lexically_normal();
         palette = PaletteChoice{file.string(), std::nullopt};
         return {};
     }
