@@ -114,10 +114,14 @@ Number number_of(double value) {
 }
 
 std::string toml_number_text(const Number& number) {
-    const std::string text = number.text.empty() ? number_of(number.value).text : number.text;
+    std::string text = number.text.empty() ? number_of(number.value).text : number.text;
     if (!split(text)) return number_of(number.value).text;
-    // Only the forms TOML refuses change: ".5", "5.", "007". Underscores and the
-    // exponent stay as they were written.
+    // toml++ reads at most 128 digits of a number (and stumbles on underscores near that
+    // limit): underscores go, and a longer text is written in its shortest exact form.
+    std::erase(text, '_');
+    if (text.size() > max_toml_number_length) return number_of(number.value).text;
+    // Only the forms TOML refuses change: ".5", "5.", "007". The exponent stays as it
+    // was written.
     std::size_t at = 0;
     std::string out;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) out.push_back(text[at++]);
@@ -137,6 +141,8 @@ std::string toml_number_text(const Number& number) {
         at = fraction_end;
     }
     out += text.substr(at);
+    // A whole number is a TOML integer, which holds only 64 bits.
+    if (out.find_first_of(".eE") == std::string::npos && digits(out) > 15) return number_of(number.value).text;
     return out;
 }
 

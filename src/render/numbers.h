@@ -24,7 +24,8 @@ std::optional<Number> parse_number(std::string_view text, std::string& why);
 Number number_of(double value);
 
 // The number's text as TOML takes it (a digit before and after any point, no leading
-// zeros), the value unchanged.
+// zeros, no underscores, at most `max_toml_number_length` characters), the value unchanged.
+inline constexpr std::size_t max_toml_number_length = 120;
 std::string toml_number_text(const Number& number);
 
 }  // namespace vx::render

@@ -67,7 +67,7 @@ TEST(LocationFile, NumbersKeepTheirTextAsWritten) {
     EXPECT_EQ(location.view.iter.value, 300.0);
     EXPECT_EQ(location.palette.path, "palettes/ice.map");
     EXPECT_EQ(location_text(location, ""),
-              "formula = 'Mandelbrot zX'\np = -0.74364388703715100000000001\nq = 1_000.5\nzoom = 2e+09\niter = 300\n"
+              "formula = 'Mandelbrot zX'\np = -0.74364388703715100000000001\nq = 1000.5\nzoom = 2e+09\niter = 300\n"
               "x = 2.50\npalette = 'palettes/ice.map'\n");
 }
 

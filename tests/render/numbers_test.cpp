@@ -69,9 +69,10 @@ TEST(Numbers, TomlTextsChangeOnlyWhatTomlRefuses) {
         const char* written;
         const char* toml;
     } cases[] = {
-        {"-0.743643887037151", "-0.743643887037151"}, {"1e9", "1e9"},   {"1_000", "1_000"}, {"+2.5E-3", "+2.5E-3"},
+        {"-0.743643887037151", "-0.743643887037151"}, {"1e9", "1e9"},   {"1_000", "1000"}, {"+2.5E-3", "+2.5E-3"},
         {".5", "0.5"}, {"-.5", "-0.5"}, {"5.", "5"}, {"5.e3", "5e3"}, {"007.25", "7.25"}, {"000", "0"},
-        {"0_1", "1"},  {"-0", "-0"},
+        {"0_1", "1"},  {"-0", "-0"}, {"99999999999999999999.", "1e+20"}, {"123456789012345", "123456789012345"},
+        {"0.0002_5_0_0_0_9", "0.000250009"},
     };
     for (const auto& c : cases) {
         std::string why;
@@ -83,6 +84,10 @@ TEST(Numbers, TomlTextsChangeOnlyWhatTomlRefuses) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(again->value), std::bit_cast<std::uint64_t>(number->value)) << c.written;
     }
     EXPECT_EQ(toml_number_text(Number{0.1, ""}), "0.1");
+    // Past what toml++ reads, the shortest exact text.
+    const std::string long_text = "0.1" + std::string(200, '0') + "1";
+    std::string why;
+    EXPECT_EQ(toml_number_text(*parse_number(long_text, why)), "0.1");
 }
 
 }  // namespace
