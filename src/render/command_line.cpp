@@ -61,6 +61,8 @@ Problem parse_command_line(int argc, const char* const* argv, Options& options) 
                           ->type_name("FILE");
     auto* frames = app.add_option("--frames", options.frames, "only these frames of the animation, from 1")->type_name("A-B");
     auto* resume = app.add_flag("--resume", options.resume, "skip frames already written whole");
+    auto* count = app.add_flag("--count-frames", options.count_frames,
+                               "print the animation's number of frames and render nothing");
     app.add_option("--threads", options.threads, "worker threads (default 0: one per core)")
         ->check(CLI::Range(0, 1024))
         ->option_text("N");
@@ -71,6 +73,7 @@ Problem parse_command_line(int argc, const char* const* argv, Options& options) 
     (void)formula;
     frames->needs(animation);
     resume->needs(animation);
+    count->needs(animation);
 
     try {
         app.parse(argc, argv);

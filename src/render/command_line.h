@@ -18,6 +18,7 @@ struct Options {
     std::optional<std::string> from, location, save_location;
     std::optional<std::string> animation, frames;
     bool resume = false;
+    bool count_frames = false;  // --count-frames: say the animation's frame count, render nothing
     int threads = 0;
     bool quiet = false;
     bool help = false;  // --help: `help_text` is what to print

@@ -204,6 +204,10 @@ bool frame_is_whole(const std::string& path, const Location& location, const pla
 int render_animation(const Options& options, const std::atomic<bool>& stop) {
     Animation animation;
     if (Problem problem = read_animation_file(*options.animation, animation)) return say(problem);
+    if (options.count_frames) {
+        std::printf("%lu\n", animation.frames);
+        return 0;
+    }
     if (Problem problem = formula_option(options.formula, animation.start.formula)) return say(problem);
     if (options.square) animation.start.square = true;
     if (options.palette) animation.palette = PaletteChoice{*options.palette, std::nullopt};
