@@ -37,4 +37,9 @@ const std::atomic<bool>& stop_on_signals() {
 
 int stop_signal() { return first_signal.load(); }
 
+void reset_stop_signals() {
+    stop_requested.store(false);
+    first_signal.store(0);
+}
+
 }  // namespace vx::platform

@@ -16,5 +16,7 @@ double steady_seconds();
 const std::atomic<bool>& stop_on_signals();
 // The first of those signals that came, 0 while none did.
 int stop_signal();
+// Lowers the flag and forgets the signal (the handlers stay).
+void reset_stop_signals();
 
 }  // namespace vx::platform

@@ -4,7 +4,10 @@
 // and failed writes end it with one line and leave no file behind.
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -260,6 +263,41 @@ TEST_F(FortyFrames, AStopSignalEndsTheRunBetweenFramesWithNoHiddenFile) {
         EXPECT_LT(left.size(), 40U) << signal;
         for (const auto& [name, bytes] : left) EXPECT_TRUE(bytes == one_run[name]) << name;
     }
+}
+
+// On a terminal the run tells how far it is on standard error, in place, and removes
+// the line at the end; the picture is the same as without it.
+TEST(RenderProgram, OnATerminalAProgressLineThatGoesAway) {
+    ProgramDir dir;
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(dir.path.c_str()) != 0) _exit(126);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);  // only standard error stays on the terminal
+        execl(VORBELIX_RENDER_EXE, VORBELIX_RENDER_EXE, "--p", "-0.7436447860", "--q", "0.1318252536", "--zoom", "1000",
+              "--iter", "5000", "--size", "1600x1200", "--threads", "2", "-o", "tty.png", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string said;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got <= 0) break;  // the terminal closes when the program ends
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    EXPECT_NE(said.find("%"), std::string::npos) << said;
+    EXPECT_NE(said.find("rows "), std::string::npos) << said;
+    EXPECT_NE(said.find("left"), std::string::npos) << said;
+    EXPECT_NE(said.find('\r'), std::string::npos) << said;
+    render_ok(dir.path, {"--p", "-0.7436447860", "--q", "0.1318252536", "--zoom", "1000", "--iter", "5000", "--size",
+                         "1600x1200", "--quiet", "-o", "quiet.png"});
+    EXPECT_TRUE(read_whole(dir.path / "tty.png") == read_whole(dir.path / "quiet.png"));
 }
 
 TEST(RenderProgram, ALocationWrittenAndReadBackGivesTheSamePicture) {
