@@ -20,6 +20,7 @@
 
 #include "platform/pcx.h"
 #include "render/output.h"
+#include "support/menu_script.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
 
@@ -28,12 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* machine = "vga=16 mouse=3 cpu=586 mem=1024 xms=30000 handles=32";
-
-std::string menu(int n) { return "idle 30\nclick 80 " + std::to_string(36 * n + 17) + "\n"; }
-std::string dialog(int top) { return "idle 30\nclick 200 " + std::to_string(top + 17) + "\n"; }
-std::string animation_button(int n) { return menu(5) + "idle 30\nclick 240 " + std::to_string(180 + 36 * n + 17) + "\n"; }
-std::string quit() { return menu(11) + "idle 30\nkey y\nwait 1000000\n"; }
+constexpr const char* machine = script_machine;
 
 // Change Values: P, Q, iterations, zoom and X typed in turn.
 std::string typed_values(const std::vector<std::string>& values) {
