@@ -71,7 +71,7 @@ TEST(Reliability, KilledRenderRunsLeaveOnlyWholeFrames) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<>(0, 300)(random)));
         kill(pid, signal);
         const auto result = finish_program(pid, dir.path);
-        EXPECT_EQ(result.status, -1);
+        EXPECT_EQ(result.status, signal == SIGKILL ? -1 : 128 + signal);
         const int frames = whole_pictures(dir.path / "frames");
         EXPECT_GE(frames, 1);
         EXPECT_LT(frames, 300);  // killed during the run
