@@ -58,4 +58,10 @@ void end_if_stop_signal() {
     std::exit(128 + signal_number.load());
 }
 
+void reset_stop_signals() {
+    requested.store(false);
+    signal_number.store(0);
+    ending = false;
+}
+
 }  // namespace vx::platform

@@ -23,4 +23,7 @@ int stop_signal();
 // Does nothing on later calls, once the end has begun.
 void end_if_stop_signal();
 
+// Forgets a signal that came (the handlers stay installed), for a fresh program.
+void reset_stop_signals();
+
 }  // namespace vx::platform
