@@ -77,6 +77,18 @@ TEST(Reliability, KilledRenderRunsLeaveOnlyWholeFrames) {
         const int frames = whole_pictures(dir.path / "frames");
         EXPECT_GE(frames, 1);
         EXPECT_LT(frames, 300);  // killed during the run
+        if (signal != SIGKILL) continue;
+        // A kill outright may leave the hidden temporary file of the frame being written
+        // (one is added here, as of a kill in the last frame): the same run again writes
+        // every frame and leaves none of them.
+        dir.write("frames/.f300.pcx.Q7w2Ex", "half a frame");
+        dir.write("again.txt", "idle 5\nkey space\n" + menu(1) + dialog(144) + animation(2) + "type 300\nkey enter\n" +
+                                   animation(3) + "type frames\\f\nkey enter\n" + animation(5) + "idle 30\n");
+        const auto again = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "again.txt"}});
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(whole_pictures(dir.path / "frames"), 300);
+        for (const auto& entry : fs::directory_iterator(dir.path / "frames"))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "left: " << entry.path().filename();
     }
 }
 

@@ -68,14 +68,17 @@ inline pid_t start_program(const std::filesystem::path& directory, const std::ve
         }
         // As started from a terminal: stop signals at their defaults, whatever the test runner had.
         for (const int number : {SIGINT, SIGTERM, SIGHUP}) std::signal(number, SIG_DFL);
-        if (options.as_normal_user && !become_normal_user()) _exit(125);
         std::vector<char*> argv;
         std::string exe = VORBELIX_EXE;
         argv.push_back(exe.data());
         std::vector<std::string> copies(args);
         for (auto& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
+        // Opened before the rights are dropped: the build folder need not be open to the
+        // normal user (a clone in root's home), only the program itself executable.
+        const int program = open(exe.c_str(), O_RDONLY | O_CLOEXEC);
+        if (options.as_normal_user && !become_normal_user()) _exit(125);
+        fexecve(program, argv.data(), environ);
         _exit(127);
     }
     return pid;
