@@ -12,6 +12,7 @@
 
 #include "support/program_dir.h"
 #include "support/run_program.h"
+#include "support/script_steps.h"
 
 namespace vx::testing {
 namespace {
@@ -19,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
-constexpr const char* machine = "vga=16 mouse=3 cpu=586 mem=1024 xms=30000 handles=32";
 constexpr auto no_hang = std::chrono::seconds(60);
 const std::string cannot_read = "Error: Can't read vorbelix.cfg!";
 

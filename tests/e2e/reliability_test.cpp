@@ -14,17 +14,12 @@
 #include "support/normal_user.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
+#include "support/script_steps.h"
 
 namespace vx::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* machine = "vga=16 mouse=3 cpu=586 mem=1024 xms=30000 handles=32";
-
-std::string menu(int n) { return "idle 30\nclick 80 " + std::to_string(36 * n + 17) + "\n"; }
-std::string dialog(int top) { return "idle 30\nclick 200 " + std::to_string(top + 17) + "\n"; }
-std::string animation(int n) { return menu(5) + "idle 30\nclick 240 " + std::to_string(180 + 36 * n + 17) + "\n"; }
 
 bool decodes(const fs::path& picture) {
     std::FILE* file = std::fopen(picture.c_str(), "rb");
