@@ -20,7 +20,7 @@
 
 #include "platform/pcx.h"
 #include "render/output.h"
-#include "support/menu_script.h"
+#include "support/script_steps.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
 
@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* machine = script_machine;
+std::string quit() { return menu(11) + "idle 30\nkey y\nwait 1000000\n"; }
 
 // Change Values: P, Q, iterations, zoom and X typed in turn.
 std::string typed_values(const std::vector<std::string>& values) {
@@ -125,8 +125,8 @@ TEST(RenderProgram, TheExplorersAnimationFramesAndAFrameRenderedAgain) {
     ProgramDir dir;
     fs::create_directory(dir.path / "frames");
     fs::create_directory(dir.path / "mine");
-    dir.write("anim.txt", "idle 5\nkey space\n" + menu(1) + dialog(36) + animation_button(2) + "type 3\nkey enter\n" +
-                              animation_button(3) + "type frames\\f\nkey enter\n" + animation_button(5) + "idle 30\n" + quit());
+    dir.write("anim.txt", "idle 5\nkey space\n" + menu(1) + dialog(36) + animation(2) + "type 3\nkey enter\n" +
+                              animation(3) + "type frames\\f\nkey enter\n" + animation(5) + "idle 30\n" + quit());
     const auto explorer = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "anim.txt"}});
     ASSERT_EQ(explorer.status, 0) << explorer.err;
     dir.write("first.toml", first_animation);
@@ -398,19 +398,15 @@ TEST(RenderProgram, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
 
 // Run as a user who may not write the folder: the same failure, the old file kept.
 TEST(RenderProgram, AFolderTheUserMayNotWriteGivesStatusOneAndKeepsTheOldFile) {
-    const fs::path setpriv = "/usr/bin/setpriv";
-    if (geteuid() != 0 || !fs::exists(setpriv)) GTEST_SKIP() << "needs root and setpriv to run as another user";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
     ProgramDir dir;
     dir.write("old.png", "the old picture");
     fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
     ProgramOptions options;
-    options.program = setpriv.string();
-    const auto result = finish_program(start_program(dir.path,
-                                                     {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                                      VORBELIX_RENDER_EXE, "--size", "64x48", "-o", "old.png"},
-                                                     options),
-                                       dir.path);
+    options.program = VORBELIX_RENDER_EXE;
+    options.as_normal_user = true;
+    const auto result = finish_program(start_program(dir.path, {"--size", "64x48", "-o", "old.png"}, options), dir.path);
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find("could not write old.png (Permission denied)"), std::string::npos) << result.err;
     EXPECT_EQ(read_whole(dir.path / "old.png"), "the old picture");
