@@ -396,21 +396,33 @@ TEST(RenderProgram, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     }
 }
 
-// Run as a user who may not write the folder: the same failure, the old file kept.
-TEST(RenderProgram, AFolderTheUserMayNotWriteGivesStatusOneAndKeepsTheOldFile) {
+// Run as a user who may not write the folder, or the old file itself (write-protected
+// in a folder open to all): the same failure, the old file kept as it was.
+TEST(RenderProgram, WhatTheUserMayNotWriteGivesStatusOneAndKeepsTheOldFile) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
-    ProgramDir dir;
-    dir.write("old.png", "the old picture");
-    fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-    ProgramOptions options;
-    options.program = VORBELIX_RENDER_EXE;
-    options.as_normal_user = true;
-    const auto result = finish_program(start_program(dir.path, {"--size", "64x48", "-o", "old.png"}, options), dir.path);
-    EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_NE(result.err.find("could not write old.png (Permission denied)"), std::string::npos) << result.err;
-    EXPECT_EQ(read_whole(dir.path / "old.png"), "the old picture");
-    EXPECT_TRUE(hidden_files(dir.path).empty());
+    const auto all = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
+    const auto read_and_enter = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec;
+    const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const struct {
+        fs::perms folder, file;
+    } cases[] = {{read_and_enter, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read},
+                 {all | fs::perms::sticky_bit, read_only}};
+    for (const auto& c : cases) {
+        ProgramDir dir;
+        dir.write("old.png", "the old picture");
+        fs::permissions(dir.path / "old.png", c.file);
+        fs::permissions(dir.path, c.folder);
+        ProgramOptions options;
+        options.program = VORBELIX_RENDER_EXE;
+        options.as_normal_user = true;
+        const auto result = finish_program(start_program(dir.path, {"--size", "64x48", "-o", "old.png"}, options), dir.path);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_NE(result.err.find("could not write old.png (Permission denied)"), std::string::npos) << result.err;
+        EXPECT_EQ(read_whole(dir.path / "old.png"), "the old picture");
+        EXPECT_EQ(fs::status(dir.path / "old.png").permissions(), c.file);
+        EXPECT_TRUE(hidden_files(dir.path).empty());
+    }
 }
 
 }  // namespace
