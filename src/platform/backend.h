@@ -1,6 +1,7 @@
 // What differs between showing the program in a window and running it headless.
 // The kit keeps the framebuffer, palette, pointer and keyboard itself; a backend
-// only shows frames, reports the user's input and makes the speaker's tone.
+// only shows frames, reports the user's input, keeps the program's time and makes the
+// speaker's tone.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +49,13 @@ public:
     virtual bool real_time() const = 0;
     // Display refresh rate in Hz, for pacing presents.
     virtual int refresh_rate() const = 0;
-    // The speaker: a square wave at `hertz`, or silence for 0.
-    virtual void tone(unsigned hertz) = 0;
+    // The program's clock: microseconds since an epoch of the backend's choosing.
+    virtual std::int64_t now() = 0;
+    // Lets `us` microseconds of that clock pass.
+    virtual void sleep(std::int64_t us) = 0;
+    // The speaker: from `at_us` (on the clock above) a square wave at `hertz`, or
+    // silence for 0.
+    virtual void tone(unsigned hertz, std::int64_t at_us) = 0;
 };
 
 std::unique_ptr<Backend> make_headless_backend();

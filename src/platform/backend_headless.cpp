@@ -14,7 +14,13 @@ public:
     void pump(InputSink&) override {}
     bool real_time() const override { return false; }
     int refresh_rate() const override { return 70; }
-    void tone(unsigned) override {}
+    // A clock that moves only when the program sleeps.
+    std::int64_t now() override { return clock_us_; }
+    void sleep(std::int64_t us) override { clock_us_ += us > 0 ? us : 0; }
+    void tone(unsigned, std::int64_t) override {}
+
+private:
+    std::int64_t clock_us_ = 0;
 };
 
 }  // namespace

@@ -11,7 +11,7 @@ unsigned current = 0;
 void sound(unsigned hertz) {
     if (hertz == current) return;
     current = hertz;
-    backend().tone(hertz);
+    backend().tone(hertz, backend().now());
 }
 
 void nosound() { sound(0); }
