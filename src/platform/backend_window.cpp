@@ -101,6 +101,7 @@ private:
     PixelRect windowed_{};         // where the window was before it went full screen
     PixelSize windowed_mode_{};    // and the mode it showed then
     bool user_resized_ = false;
+    bool filled_by_hand_ = false;  // full screen without a window manager to do it
     bool repaint_ = false;         // the window system lost what the window showed
     bool pointer_moved_ = false;   // the window moved under the host's pointer
     int buttons_ = 0;
@@ -190,7 +191,8 @@ PixelRect WindowBackend::window_rect() const {
 }
 
 bool WindowBackend::full_screen() const {
-    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (window_ == nullptr) return false;
+    return filled_by_hand_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 // A window the user left alone follows the mode, keeping the centre of `from`; one
@@ -366,9 +368,14 @@ void WindowBackend::window_event(const SDL_WindowEvent& event, InputSink& sink, 
         repaint_ = true;
         pointer_moved_ = true;
         break;
+    case SDL_WINDOWEVENT_SHOWN:
+        // Without a window manager nobody gives a window shown again the keyboard: it
+        // takes it itself, as the only window the user works in.
+        if (!window_manager(window_).running) SDL_SetWindowInputFocus(window_);
+        repaint_ = true;
+        break;
     // The window system keeps no copy of what the window showed: show it again.
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED: repaint_ = true; break;
     default: break;
@@ -379,9 +386,26 @@ void WindowBackend::toggle_full_screen() {
     if (!full_screen()) {
         windowed_ = window_rect();
         windowed_mode_ = mode_;
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (window_manager(window_).fills_screen) {
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            // Nobody to ask: the window itself covers its display.
+            SDL_Rect bounds{};
+            const int display = SDL_GetWindowDisplayIndex(window_);
+            if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+            filled_by_hand_ = true;
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+            SDL_RaiseWindow(window_);
+        }
     } else {
-        SDL_SetWindowFullscreen(window_, 0);
+        if (filled_by_hand_) {
+            filled_by_hand_ = false;
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+        } else {
+            SDL_SetWindowFullscreen(window_, 0);
+        }
         // Back where it was; a mode set while full screen did not resize the window, so
         // a window that follows the mode catches up.
         if (mode_ == windowed_mode_ || user_resized_ || mode_.width == 0) {

@@ -19,4 +19,14 @@ struct WindowPoint {
 // has moved or changed size under a pointer that stood still.
 std::optional<WindowPoint> host_pointer_in(SDL_Window* window);
 
+// What the window manager of `window`'s screen does: whether one runs at all (without
+// one, nobody hands a window the keyboard) and whether it makes a window fill the screen
+// when asked (SDL asks it, and without one nothing happens). Where the window system
+// cannot say, both are taken as true.
+struct WindowManager {
+    bool running = true;
+    bool fills_screen = true;
+};
+WindowManager window_manager(SDL_Window* window);
+
 }  // namespace vx::platform

@@ -122,6 +122,13 @@ class X:
                                            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
                                            ctypes.POINTER(ctypes.c_void_p)]
         lib.XFree.argtypes = [ctypes.c_void_p]
+        uint = ctypes.POINTER(ctypes.c_uint)
+        lib.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                     ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), uint, uint, uint,
+                                     uint]
+        lib.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                              ctypes.c_int, ctypes.POINTER(ctypes.c_int),
+                                              ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
         lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.lib = lib
         self.display = lib.XOpenDisplay(display.encode())
@@ -149,6 +156,21 @@ class X:
     def uncover(self, window):
         self.lib.XDestroyWindow(self.display, window)
         self.lib.XSync(self.display, 0)
+
+    def geometry(self, window):
+        """Where the inside of `window` is on the screen, and its size (whatever frame a
+        window manager put round it)."""
+        root = ctypes.c_ulong()
+        x, y = ctypes.c_int(), ctypes.c_int()
+        width, height, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        if not self.lib.XGetGeometry(self.display, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                                     ctypes.byref(width), ctypes.byref(height), ctypes.byref(border),
+                                     ctypes.byref(depth)):
+            raise Failure(f"no window {window}")
+        child = ctypes.c_ulong()
+        self.lib.XTranslateCoordinates(self.display, window, self.root, 0, 0, ctypes.byref(x), ctypes.byref(y),
+                                       ctypes.byref(child))
+        return x.value, y.value, width.value, height.value
 
     def ask_to_close(self, window):
         """What a window manager's close button sends."""
@@ -239,11 +261,7 @@ def host_pointer(display):
 
 
 def window_geometry(display, window):
-    values = {}
-    for line in display.xdotool("getwindowgeometry", "--shell", window).splitlines():
-        key, _, value = line.partition("=")
-        values[key] = int(value) if value.lstrip("-").isdigit() else value
-    return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+    return display.x.geometry(int(window))
 
 
 # ---- pictures ----
@@ -420,11 +438,14 @@ def check_window(display, exe, data, work, name, expected):
 
         # Towards the top left corner of the screen, so that larger windows fit on it. The
         # window moves under the host's pointer, which the drawn pointer follows.
+        # (A window manager places its frame there, the inside a little lower.)
         display.xdotool("windowmove", "--sync", session.window, 40, 60)
-        wait_for("the window moved", lambda: session.geometry()[:2] == (40, 60))
+        wait_for("the window moved", lambda: abs(session.geometry()[0] - 40) <= 8 and
+                 abs(session.geometry()[1] - 60) <= 40)
         time.sleep(0.2)
+        left, top = session.geometry()[:2]
         screen_x, screen_y = host_pointer(display)
-        host = (screen_x - 40, screen_y - 60)
+        host = (screen_x - left, screen_y - top)
         tip = pointer_tip(wait_for_frame(session, expected, "the menu moved"), expected, 1.0)
         check(tip == host, f"the pointer is drawn at {tip}, the host's pointer is at {host}")
         # Resized under a pointer that stands still inside every size tried.
