@@ -4,6 +4,7 @@
 #include "platform/dos_path.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
+#include "platform/sound_file.h"
 #include "platform/video.h"
 
 namespace vx::platform {
@@ -23,6 +24,7 @@ void reset_platform() {
     pointer_state = PointerState{};
     reset_clock();
     reset_speaker();
+    reset_sound_file();
     reset_input();
     reset_script();
     reset_screen_store();
