@@ -68,7 +68,9 @@ ToneRecorder::ToneRecorder(int rate, std::int64_t start_us, std::uint64_t most_s
 std::int64_t ToneRecorder::clamped(std::int64_t at_us) const {
     const auto span = static_cast<std::int64_t>((most_ * 1'000'000) / static_cast<std::uint64_t>(rate_)) + 1;
     if (at_us < start_us_) return start_us_;
-    if (at_us - start_us_ > span) return start_us_ + span;
+    // The distance, exact in unsigned arithmetic however far apart the two lie.
+    const std::uint64_t after = static_cast<std::uint64_t>(at_us) - static_cast<std::uint64_t>(start_us_);
+    if (after > static_cast<std::uint64_t>(span)) return start_us_ + span;
     return at_us;
 }
 
