@@ -69,6 +69,19 @@ def wait_for(what, predicate, timeout=10.0, interval=0.05):
         time.sleep(interval)
 
 
+def settle(attempt, timeout=10.0, interval=0.1):
+    """Calls `attempt` until it passes (the window draws in its own time, on a loaded
+    machine later); after `timeout` its last failure stands."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            return attempt()
+        except Failure:
+            if time.monotonic() > deadline:
+                raise
+        time.sleep(interval)
+
+
 # ---- Xlib through ctypes: a window to cover ours, and the close button's message ----
 
 class XClientMessageEvent(ctypes.Structure):
@@ -370,12 +383,22 @@ def wait_for_frame(session, expected, what):
     return wait_for(what, matches)
 
 
-def check_scaled(session, expected, size, what):
+def check_scaled(session, expected, size, what, host=None):
     """The window at `size`: the frame fills the part its shape allows, as `expected`
-    scaled to that part would look; the rest is black."""
+    scaled to that part would look; the rest is black; the pointer is drawn under the
+    host's pointer at `host` (pixels of the window), when given."""
     session.display.xdotool("windowsize", session.window, *size)
     wait_for(f"the window at {size}", lambda: session.geometry()[2:] == size)
-    time.sleep(0.3)
+
+    def attempt():
+        shown, tip = compare_scaled(session, expected, size, what)
+        check(host is None or (abs(tip[0] - host[0]) <= 2 and abs(tip[1] - host[1]) <= 2),
+              f"{what}: the pointer is drawn at {tip}, the host's pointer is at {host}")
+        return shown, tip
+    return settle(attempt)
+
+
+def compare_scaled(session, expected, size, what):
     shown = session.shown()
     width, height = size
     scale = min(width / MODE[0], height / MODE[1])
@@ -453,9 +476,7 @@ def check_window(display, exe, data, work, name, expected):
         host = (400, 300)
         wait_for("the pointer moved", lambda: pointer_tip(session.shown(), expected, 1.0) == host)
         for size, what in (((1200, 900), "1200x900"), ((1000, 900), "1000x900"), ((600, 450), "600x450")):
-            _, tip = check_scaled(session, expected, size, what)
-            check(abs(tip[0] - host[0]) <= 2 and abs(tip[1] - host[1]) <= 2,
-                  f"{what}: the pointer is drawn at {tip}, the host's pointer is at {host}")
+            check_scaled(session, expected, size, what, host)
 
         before = session.geometry()
         display.xdotool("key", "alt+Return")
@@ -463,12 +484,14 @@ def check_window(display, exe, data, work, name, expected):
             wait_for("full screen", lambda: session.geometry() == (0, 0, *SCREEN))
         except Failure:
             raise Failure(f"Alt+Enter gave {session.geometry()}, not the whole screen")
-        time.sleep(0.3)
-        full = display.grab()
-        scale = SCREEN[0] / MODE[0]
-        top = (SCREEN[1] - round(MODE[1] * scale)) // 2
-        check(full.crop((0, 0, SCREEN[0], top)).getbbox() is None, "full screen: the bar above is not black")
-        check(full.crop((0, top, SCREEN[0], top + 4)).getbbox() is not None, "full screen: the picture is missing")
+        def filled():
+            full = display.grab()
+            scale = SCREEN[0] / MODE[0]
+            top = (SCREEN[1] - round(MODE[1] * scale)) // 2
+            check(full.crop((0, 0, SCREEN[0], top)).getbbox() is None, "full screen: the bar above is not black")
+            check(full.crop((0, top, SCREEN[0], top + 4)).getbbox() is not None,
+                  "full screen: the picture is missing")
+        settle(filled)
         display.xdotool("key", "alt+Return")
         wait_for(f"the window back at {before}", lambda: session.geometry() == before)
         check_scaled(session, expected, before[2:], "back from full screen")
