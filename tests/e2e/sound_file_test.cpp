@@ -125,6 +125,26 @@ TEST(SoundFile, APlaceThatCannotBeWrittenIsRefusedAtTheStart) {
     }
 }
 
+TEST(SoundFile, AFileThatCannotBeWrittenWholeIsRemovedAndSaidSo) {
+    ProgramDir dir;
+    std::filesystem::create_directory(dir.path / "sound");
+    dir.write("sound/run.wav", "old");
+    dir.write("run.txt", "idle 5\nkey space\n" + sound_on + picture_and_quit);
+    // Room for a second of sound: as on a full disk.
+    const auto result = finish_program(
+        start_program(dir.path, {},
+                      ProgramOptions{{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"},
+                                      {"VORBELIX_AUDIO", "sound/run.wav"}},
+                                     88200}),
+        dir.path);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.err.find("vorbelix: VORBELIX_AUDIO: could not write sound/run.wav"), std::string::npos)
+        << result.err;
+    // The old file stays as it was, and no temporary file is left.
+    EXPECT_EQ(files_in(dir.path / "sound"), std::vector<std::string>{"run.wav"});
+    EXPECT_EQ(read_whole(dir.path / "sound/run.wav"), "old");
+}
+
 TEST(SoundFile, AReplacedFileKeepsItsMode) {
     ProgramDir dir;
     std::filesystem::create_directory(dir.path / "sound");
