@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <string_view>
