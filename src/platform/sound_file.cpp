@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "platform/printable.h"
 
 namespace vx::platform {
 
@@ -167,8 +168,9 @@ void finish_at_exit() { finish_sound_file(now_us()); }
 bool start_sound_file(const std::string& path, std::int64_t start_us, std::string& error) {
     reset_sound_file();
     const std::string name = name_of(path);
+    const std::string shown = printable(path);
     if (name.empty() || name == "." || name == "..") {
-        error = "'" + path + "' names no file";
+        error = "'" + shown + "' names no file";
         return false;
     }
     auto file = std::make_unique<SoundFile>();
@@ -177,16 +179,16 @@ bool start_sound_file(const std::string& path, std::int64_t start_us, std::strin
     struct stat there {};
     if (::lstat(path.c_str(), &there) == 0) {
         if (S_ISDIR(there.st_mode)) {
-            error = path + " is a folder";
+            error = shown + " is a folder";
             return false;
         }
         if (!S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) {
-            error = path + " is not a regular file";
+            error = shown + " is not a regular file";
             return false;
         }
         if (S_ISREG(there.st_mode)) {
             if (::access(path.c_str(), W_OK) != 0) {
-                error = path + " may not be written (" + std::strerror(errno) + ")";
+                error = shown + " may not be written (" + std::strerror(errno) + ")";
                 return false;
             }
             file->mode = there.st_mode & 07777;
@@ -197,19 +199,19 @@ bool start_sound_file(const std::string& path, std::int64_t start_us, std::strin
     file->temp_path = folder_of(path) + "." + name + ".XXXXXX";
     const int fd = ::mkstemp(file->temp_path.data());
     if (fd < 0) {
-        error = "cannot write " + path + " (" + std::strerror(errno) + ")";
+        error = "cannot write " + shown + " (" + std::strerror(errno) + ")";
         return false;
     }
     file->out = ::fdopen(fd, "wb");
     if (file->out == nullptr) {
-        error = "cannot write " + path + " (" + std::strerror(errno) + ")";
+        error = "cannot write " + shown + " (" + std::strerror(errno) + ")";
         ::close(fd);
         ::unlink(file->temp_path.c_str());
         return false;
     }
     const auto header = wav_header(0, sound_file_rate);
     if (std::fwrite(header.data(), 1, header.size(), file->out) != header.size()) {
-        error = "cannot write " + path + " (" + std::strerror(errno) + ")";
+        error = "cannot write " + shown + " (" + std::strerror(errno) + ")";
         file->drop();
         return false;
     }
@@ -255,7 +257,7 @@ bool finish_sound_file(std::int64_t end_us) {
     }
     if (error == 0) return true;
     file->drop();
-    std::fprintf(stderr, "vorbelix: VORBELIX_AUDIO: could not write %s (%s)\n", file->path.c_str(),
+    std::fprintf(stderr, "vorbelix: VORBELIX_AUDIO: could not write %s (%s)\n", printable(file->path).c_str(),
                  std::strerror(error));
     return false;
 }

@@ -9,7 +9,10 @@
 #include "platform/display.h"
 #include "platform/dos_path.h"
 #include "platform/machine.h"
+#include "platform/outside_file.h"
+#include "platform/printable.h"
 #include "platform/script.h"
+#include "platform/signals.h"
 #include "platform/sound_file.h"
 
 namespace vx::platform {
@@ -21,17 +24,6 @@ namespace {
     std::exit(2);
 }
 
-bool read_text_file(const std::string& path, std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
-}
-
 std::string_view setting(const char* name) {
     const char* value = std::getenv(name);
     return value == nullptr ? std::string_view{} : std::string_view(value);
@@ -41,12 +33,13 @@ std::string_view setting(const char* name) {
 
 void start_platform() {
     drive_root();
+    install_stop_signals();
 
     const std::string_view video = setting("VORBELIX_VIDEO");
     bool headless = false;
     if (video == "headless") headless = true;
     else if (!video.empty() && video != "window")
-        refuse("VORBELIX_VIDEO must be window or headless, not '" + std::string(video) + "'");
+        refuse("VORBELIX_VIDEO must be window or headless, not '" + printable(video) + "'");
 
     std::string error;
     if (!apply_machine_setting(setting("VORBELIX_MACHINE"), error)) refuse("VORBELIX_MACHINE: " + error);
@@ -55,8 +48,8 @@ void start_platform() {
     std::vector<ScriptStep> steps;
     if (!script_path.empty()) {
         std::string text;
-        if (!read_text_file(script_path, text)) refuse("cannot read the input script " + script_path);
-        if (!parse_script(text, steps, error)) refuse("input script " + script_path + ", " + error);
+        if (!read_regular_file(script_path, text)) refuse("cannot read the input script " + printable(script_path));
+        if (!parse_script(text, steps, error)) refuse("input script " + printable(script_path) + ", " + error);
     }
     // Headless, nothing but a script can ever answer: without one the program ends at its first wait.
     if (!script_path.empty() || headless) run_script(std::move(steps));
