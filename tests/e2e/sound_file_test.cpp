@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "support/normal_user.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
 #include "support/wav_reader.h"
@@ -102,26 +103,40 @@ TEST(SoundFile, APlaceThatCannotBeWrittenIsRefusedAtTheStart) {
         const char* path;
         const char* says;
     };
+    // Run as an ordinary user, whom a protection stops (root it would not).
     const Case cases[] = {
-        {"missing/run.wav", "cannot write missing/run.wav"},
+        {"missing/run.wav", "cannot write missing/run.wav (No such file or directory)"},
+        {"locked/run.wav", "cannot write locked/run.wav (Permission denied)"},
+        {"sound/kept.wav", "sound/kept.wav may not be written (Permission denied)"},
         {"sound", "sound is a folder"},
         {"sound/", "'sound/' names no file"},
         {"/dev/null", "/dev/null is not a regular file"},
+        {"bell\a.wav", "bell\\x07.wav is a folder"},  // the bell shown escaped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         ProgramDir dir;
-        std::filesystem::create_directory(dir.path / "sound");
+        std::filesystem::create_directories(dir.path / "sound");
+        std::filesystem::create_directories(dir.path / "locked");
+        std::filesystem::create_directories(dir.path / "bell\a.wav");  // a folder by that name
+        dir.write("sound/kept.wav", "old");
         dir.write("run.txt", "idle 5\nkey space\n" + picture_and_quit);
+        hand_to_normal_user(dir.path);
+        ASSERT_EQ(::chmod((dir.path / "locked").c_str(), 0555), 0);
+        ASSERT_EQ(::chmod((dir.path / "sound/kept.wav").c_str(), 0444), 0);
         const auto before = files_in(dir.path);
-        const auto result = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"},
-                                                       {"VORBELIX_AUDIO", c.path}});
+        ProgramOptions options{{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"},
+                                {"VORBELIX_AUDIO", c.path}}};
+        options.as_normal_user = true;
+        const auto result = finish_program(start_program(dir.path, {}, options), dir.path);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find(std::string("vorbelix: VORBELIX_AUDIO: ") + c.says), std::string::npos)
             << result.err;
         EXPECT_EQ(files_in(dir.path), before);
-        EXPECT_TRUE(std::filesystem::is_empty(dir.path / "sound"));
+        EXPECT_EQ(files_in(dir.path / "sound"), std::vector<std::string>{"kept.wav"});
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path / "locked"));
+        EXPECT_EQ(read_whole(dir.path / "sound/kept.wav"), "old");
     }
 }
 
