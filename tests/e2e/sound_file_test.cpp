@@ -6,22 +6,22 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <chrono>
+#include <csignal>
 #include <set>
+#include <thread>
 
 #include "support/normal_user.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
+#include "support/script_steps.h"
 #include "support/wav_reader.h"
 
 namespace vx::testing {
 namespace {
 
-constexpr const char* machine = "vga=16 mouse=3 cpu=586 mem=1024 xms=30000 handles=32";
-
-std::string menu(int n) { return "idle 30\nclick 80 " + std::to_string(36 * n + 17) + "\n"; }
-
 // Configuration..., then its third button: sound on.
-const std::string sound_on = menu(9) + "idle 30\nclick 220 413\n";
+const std::string sound_on = menu(9) + dialog(396);
 // Start: the default 640*480 picture, then back to the menu and Quit, confirmed.
 const std::string picture_and_quit = menu(0) + "idle 30\nkey space\n" + menu(11) + "idle 30\nkey y\nwait 1000000\n";
 
@@ -96,6 +96,29 @@ TEST(SoundFile, WithSoundOffOnlyTheBeepsAreHeard) {
         // The file runs to the end of the program, a moment after the beep.
         EXPECT_LE(heard[0].last + 2, wav.samples.size());
     }
+}
+
+// A stop signal ends the program through its exit handler, which completes the file:
+// a picture that takes minutes, "Mandelbrot fun" at 1024*768 with 10^9 iterations, with
+// sound on; the signal comes while it is drawn and sounds.
+TEST(SoundFile, AStopSignalCompletesTheFile) {
+    ProgramDir dir;
+    std::filesystem::create_directory(dir.path / "sound");
+    dir.write("run.txt", "idle 5\nkey space\n" + sound_on + menu(1) + dialog(144) + menu(2) + dialog(180) + menu(7) +
+                             dialog(252) + "type 1000000000\nkey enter\n" + menu(0) +
+                             "wait 50\nshot drawing.pcx\nwait 100000000\n");
+    const pid_t pid = start_program(dir.path, {}, {{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"},
+                                                    {"VORBELIX_AUDIO", "sound/run.wav"}}});
+    for (int i = 0; i < 12000 && !std::filesystem::exists(dir.path / "drawing.pcx"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(std::filesystem::exists(dir.path / "drawing.pcx"));
+    kill(pid, SIGTERM);
+    const auto result = finish_program_within(pid, dir.path, std::chrono::seconds(60));
+    EXPECT_EQ(result.status, 128 + SIGTERM) << result.err;
+    EXPECT_EQ(files_in(dir.path / "sound"), std::vector<std::string>{"run.wav"});
+    const Wav wav = parse_wav(read_whole(dir.path / "sound/run.wav"));
+    ASSERT_TRUE(wav.valid);
+    EXPECT_FALSE(soundings(wav.samples, 441).empty());
 }
 
 TEST(SoundFile, APlaceThatCannotBeWrittenIsRefusedAtTheStart) {
