@@ -18,8 +18,9 @@ bool count_points(int fractaltype, const double* p1, int n, double q1, double it
                   std::uint32_t* counts, const std::atomic<bool>* stop = nullptr);
 
 // Counts of `rows` rows that share their column values `p1` (n of them), row r at
-// q1[r], into counts[r * n + i]: count_points on each row, with the lanes of the fast
-// paths kept busy across the row ends. Same result and stop rule as count_points.
+// q1[r], into counts[r * n + i]: the counts of count_points on each row, in one call
+// that keeps the lanes of the fast paths busy across the row ends. Same stop rule as
+// count_points.
 bool count_rows(int fractaltype, const double* p1, int n, const double* q1, int rows, double iter, double g,
                 std::uint32_t* counts, const std::atomic<bool>* stop = nullptr);
 
@@ -28,12 +29,15 @@ const char* kernel_name();
 
 // The code paths behind count_points. All give the same counts; count_points takes the
 // widest one this processor runs. The others are there for tests and measurements.
-enum class KernelPath { scalar, sse2, avx2 };
+enum class KernelPath { scalar, sse2, avx2, avx512 };
 
 bool kernel_path_available(KernelPath path);
 const char* kernel_path_name(KernelPath path);
 // count_points on a chosen path, which must be available.
 bool count_points_with(KernelPath path, int fractaltype, const double* p1, int n, double q1, double iter,
                        double g, std::uint32_t* counts, const std::atomic<bool>* stop = nullptr);
+// count_rows on a chosen path, which must be available.
+bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, const double* q1, int rows,
+                     double iter, double g, std::uint32_t* counts, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace vx::engine

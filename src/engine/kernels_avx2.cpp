@@ -30,31 +30,25 @@ struct Avx2 {
     static void store(double* d, Vec a) { _mm256_store_pd(d, a.v); }
     static Vec splat(double a) { return {_mm256_set1_pd(a)}; }
     static Vec zero() { return {_mm256_setzero_pd()}; }
-    static Vec max(Vec m, Vec acc) { return {_mm256_max_pd(m.v, acc.v)}; }
-    static unsigned escaped(Vec acc) {
-        return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(acc.v, _mm256_set1_pd(4.0), _CMP_NLT_UQ)));
+    // The maximum of the 32-bit halves, as unsigned integers, on any vector pipe (maxpd
+    // would take an adder). M is never negative, so its upper half is at least that of
+    // 4.0 exactly when M >= 4, infinite or NaN; read as a double, the upper halves'
+    // maximum then is too (a NaN with the sign set has an upper half above -inf's, or
+    // equal with a lower half that is not 0).
+    static Vec running_max(Vec m, Vec acc) {
+        return {_mm256_castsi256_pd(_mm256_max_epu32(_mm256_castpd_si256(m.v), _mm256_castpd_si256(acc.v)))};
     }
-    static unsigned same(Vec a, const double* d) {
-        const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(d));
-        const __m256i eq = _mm256_cmpeq_epi64(_mm256_castpd_si256(a.v), b);
+    static unsigned escaped(Vec a) {
+        return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a.v, _mm256_set1_pd(4.0), _CMP_NLT_UQ)));
+    }
+    static unsigned same(Vec a, Vec b) {
+        const __m256i eq = _mm256_cmpeq_epi64(_mm256_castpd_si256(a.v), _mm256_castpd_si256(b.v));
         return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(eq)));
     }
 
-    // The first of `count` values (a multiple of 4) `stride` apart that is not below 4.
-    static int first_not_below_four(const double* d, int stride, int count) {
-        const __m128i at = _mm_setr_epi32(0, stride, 2 * stride, 3 * stride);
-        unsigned bits = 0;
-        for (int t = 0; t < count; t += 4) {
-            const __m256d v = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), d + t * stride, at,
-                                                       _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
-            bits |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(v, _mm256_set1_pd(4.0), _CMP_NLT_UQ))) << t;
-        }
-        return bits != 0 ? __builtin_ctz(bits) : count;
-    }
-    static unsigned not_after(Vec a, Vec b) {
-        return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ)));
-    }
     static Mask all_alive() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
+    static Mask not_after(Vec a, Vec b) { return _mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ); }
+    static Vec select(Mask m, Vec a, Vec b) { return {_mm256_blendv_pd(b.v, a.v, m)}; }
     static Mask below_four(Vec m) { return _mm256_cmp_pd(m.v, _mm256_set1_pd(4.0), _CMP_LT_OQ); }
     static Mask both(Mask a, Mask b) { return _mm256_and_pd(a, b); }
     static Mask either(Mask a, Mask b) { return _mm256_or_pd(a, b); }
@@ -67,16 +61,11 @@ struct Avx2 {
 
 }  // namespace
 
-void count_row_avx2(int fractaltype, const double* p1, int n, double q1, std::uint64_t last,
-                    std::uint32_t* counts) {
-    // Shapes as measured with vorbelix-bench: five vectors side by side in stage 2 (the
-    // step's chain is about as long as five vectors' arithmetic), blocks of 16 steps.
-    switch (fractaltype) {
-        case mandel: Rows<Avx2, Mandel, Shape<3, 5, 16, 16>>::count(p1, n, q1, last, counts); break;
-        case mandel_fun: Rows<Avx2, Fun, Shape<3, 5, 16, 16>>::count(p1, n, q1, last, counts); break;
-        case mandel_z4: Rows<Avx2, Z4, Shape<3, 3, 16, 16>>::count(p1, n, q1, last, counts); break;
-        default: break;
-    }
+bool count_rows_avx2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
+                     std::uint32_t* counts, const std::atomic<bool>* stop) {
+    // Shapes as measured with kernel-probe.
+    return count_rows_on<Avx2, Shape<3, 4, 16, 16>, Shape<3, 2, 16, 16>>(fractaltype, p1, n, q1, rows, last, counts,
+                                                                         stop);
 }
 
 }  // namespace vx::engine::kernel_paths

@@ -28,24 +28,22 @@ struct Sse2 {
     static void store(double* d, Vec a) { _mm_store_pd(d, a.v); }
     static Vec splat(double a) { return {_mm_set1_pd(a)}; }
     static Vec zero() { return {_mm_setzero_pd()}; }
-    static Vec max(Vec m, Vec acc) { return {_mm_max_pd(m.v, acc.v)}; }
-    static unsigned escaped(Vec acc) {
-        return static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnlt_pd(acc.v, _mm_set1_pd(4.0))));
+    // maxpd passes over NaN, which is safe: the first M that is not finite is infinite
+    // (a NaN state needs an infinite square the step before), so no escape is missed.
+    static Vec running_max(Vec m, Vec acc) { return {_mm_max_pd(m.v, acc.v)}; }
+    static unsigned escaped(Vec a) {
+        return static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnlt_pd(a.v, _mm_set1_pd(4.0))));
     }
-    static unsigned same(Vec a, const double* d) {
+    static unsigned same(Vec a, Vec b) {
         // No 64-bit compare before SSE4.1: both 32-bit halves must match.
-        const __m128i eq = _mm_cmpeq_epi32(_mm_castpd_si128(a.v), _mm_load_si128(reinterpret_cast<const __m128i*>(d)));
+        const __m128i eq = _mm_cmpeq_epi32(_mm_castpd_si128(a.v), _mm_castpd_si128(b.v));
         const __m128i both = _mm_and_si128(eq, _mm_shuffle_epi32(eq, _MM_SHUFFLE(2, 3, 0, 1)));
         return static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(both)));
     }
 
-    static int first_not_below_four(const double* d, int stride, int count) {
-        int t = 0;
-        while (t < count && d[t * stride] < 4.0) ++t;
-        return t;
-    }
-    static unsigned not_after(Vec a, Vec b) { return static_cast<unsigned>(_mm_movemask_pd(_mm_cmple_pd(a.v, b.v))); }
     static Mask all_alive() { return _mm_castsi128_pd(_mm_set1_epi64x(-1)); }
+    static Mask not_after(Vec a, Vec b) { return _mm_cmple_pd(a.v, b.v); }
+    static Vec select(Mask m, Vec a, Vec b) { return {_mm_or_pd(_mm_and_pd(m, a.v), _mm_andnot_pd(m, b.v))}; }
     static Mask below_four(Vec m) { return _mm_cmplt_pd(m.v, _mm_set1_pd(4.0)); }
     static Mask both(Mask a, Mask b) { return _mm_and_pd(a, b); }
     static Mask either(Mask a, Mask b) { return _mm_or_pd(a, b); }
@@ -58,14 +56,10 @@ struct Sse2 {
 
 }  // namespace
 
-void count_row_sse2(int fractaltype, const double* p1, int n, double q1, std::uint64_t last,
-                    std::uint32_t* counts) {
-    switch (fractaltype) {
-        case mandel: Rows<Sse2, Mandel, Shape<4, 5, 16, 16>>::count(p1, n, q1, last, counts); break;
-        case mandel_fun: Rows<Sse2, Fun, Shape<4, 5, 16, 16>>::count(p1, n, q1, last, counts); break;
-        case mandel_z4: Rows<Sse2, Z4, Shape<2, 2, 16, 16>>::count(p1, n, q1, last, counts); break;
-        default: break;
-    }
+bool count_rows_sse2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
+                     std::uint32_t* counts, const std::atomic<bool>* stop) {
+    return count_rows_on<Sse2, Shape<4, 5, 16, 16>, Shape<2, 2, 16, 16>>(fractaltype, p1, n, q1, rows, last, counts,
+                                                                         stop);
 }
 
 }  // namespace vx::engine::kernel_paths
