@@ -32,6 +32,8 @@ struct Scalar {
     static Mask all_alive() { return true; }
     static Mask not_after(Vec a, Vec b) { return a <= b; }
     static Vec select(Mask m, Vec a, Vec b) { return m ? a : b; }
+    static Mask lanes(unsigned bits) { return (bits & 1U) != 0; }
+    static Vec expand(const double* from, unsigned take, Vec into) { return (take & 1U) != 0 ? *from : into; }
     static Mask below_four(Vec m) { return m < 4.0; }
     static Mask both(Mask a, Mask b) { return a && b; }
     static Mask either(Mask a, Mask b) { return a || b; }

@@ -20,6 +20,24 @@ inline D4 operator-(D4 a, D4 b) { return {_mm256_sub_pd(a.v, b.v)}; }
 inline D4 operator*(D4 a, D4 b) { return {_mm256_mul_pd(a.v, b.v)}; }
 inline D4 operator*(double a, D4 b) { return {_mm256_mul_pd(_mm256_set1_pd(a), b.v)}; }
 
+// For each set of lanes (4 bits), the 32-bit halves that bring the k-th value to the
+// k-th lane of the set.
+struct ExpandOrder {
+    alignas(32) std::int32_t order[16][8];
+    constexpr ExpandOrder() : order{} {
+        for (unsigned take = 0; take < 16; ++take) {
+            int k = 0;
+            for (int lane = 0; lane < 4; ++lane) {
+                const int from = (take >> lane & 1U) != 0 ? k++ : 0;
+                order[take][2 * lane] = 2 * from;
+                order[take][2 * lane + 1] = 2 * from + 1;
+            }
+        }
+    }
+};
+constexpr ExpandOrder expand_table;
+constexpr const std::int32_t (&expand_order)[16][8] = expand_table.order;
+
 struct Avx2 {
     using Vec = D4;
     using Mask = __m256d;  // all bits set in a lane that is still running
@@ -49,6 +67,17 @@ struct Avx2 {
     static Mask all_alive() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
     static Mask not_after(Vec a, Vec b) { return _mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ); }
     static Vec select(Mask m, Vec a, Vec b) { return {_mm256_blendv_pd(b.v, a.v, m)}; }
+    static Mask lanes(unsigned bits) {
+        const __m256i bit = _mm256_setr_epi64x(1, 2, 4, 8);
+        return _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(bits), bit), bit));
+    }
+    // Four values from `from`, moved to the lanes that take them (the k-th lane taking one
+    // gets from[k]).
+    static Vec expand(const double* from, unsigned take, Vec into) {
+        const __m256 values = _mm256_castpd_ps(_mm256_loadu_pd(from));
+        const __m256i order = _mm256_load_si256(reinterpret_cast<const __m256i*>(expand_order[take]));
+        return select(lanes(take), {_mm256_castps_pd(_mm256_permutevar8x32_ps(values, order))}, into);
+    }
     static Mask below_four(Vec m) { return _mm256_cmp_pd(m.v, _mm256_set1_pd(4.0), _CMP_LT_OQ); }
     static Mask both(Mask a, Mask b) { return _mm256_and_pd(a, b); }
     static Mask either(Mask a, Mask b) { return _mm256_or_pd(a, b); }

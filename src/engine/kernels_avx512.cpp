@@ -55,6 +55,10 @@ struct Avx512 {
     static Mask all_alive() { return 0xFF; }
     static Mask not_after(Vec a, Vec b) { return _mm512_cmp_pd_mask(a.v, b.v, _CMP_LE_OQ); }
     static Vec select(Mask m, Vec a, Vec b) { return {_mm512_mask_blend_pd(m, b.v, a.v)}; }
+    static Mask lanes(unsigned bits) { return static_cast<Mask>(bits); }
+    static Vec expand(const double* from, unsigned take, Vec into) {
+        return {_mm512_mask_expandloadu_pd(into.v, static_cast<__mmask8>(take), from)};
+    }
     static Mask below_four(Vec m) { return _mm512_cmp_pd_mask(m.v, _mm512_set1_pd(4.0), _CMP_LT_OQ); }
     static Mask both(Mask a, Mask b) { return a & b; }
     static Mask either(Mask a, Mask b) { return a | b; }

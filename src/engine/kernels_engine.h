@@ -133,11 +133,12 @@ class Engine {
     static constexpr int blocks_per_look = 4096 / B;
 
     // The points that leave stage 1 still running: their state and where their count goes.
+    // (A vector refill may read up to a vector past the last point.)
     struct Queue {
-        alignas(64) double x[capacity];
-        alignas(64) double y[capacity];
-        alignas(64) double p[capacity];
-        alignas(64) double q[capacity];
+        alignas(64) double x[capacity + W];
+        alignas(64) double y[capacity + W];
+        alignas(64) double p[capacity + W];
+        alignas(64) double q[capacity + W];
         int index[capacity];
         int head = 0;
         int tail = 0;
@@ -161,7 +162,13 @@ public:
           last_(static_cast<std::int64_t>(last)),
           first_(last < static_cast<std::uint64_t>(S::first_steps) ? static_cast<int>(last) : S::first_steps),
           stop_(stop) {
-        for (int l = 0; l < L; ++l) idle(l);
+        // Every lane at rest: z = 0 at c = 0 never escapes, no saved state has its bits,
+        // and it is never due.
+        for (int l = 0; l < L; ++l) {
+            s_.x[l] = s_.y[l] = s_.p[l] = s_.q[l] = 0.0;
+            s_.saved_x[l] = s_.saved_y[l] = __builtin_nan("");
+            s_.base[l] = s_.save_at[l] = 1e300;
+        }
     }
 
     // Every count of the call; false when the stop flag ended it first.
@@ -255,29 +262,96 @@ private:
         queue_.tail = size;
     }
 
-    // What a run of blocks reports, as sets of lanes.
-    struct Report {
-        Lanes escaped;  // vectors (one bit each) with a lane whose M reached 4 in the last block
-        Lanes repeats;  // lanes whose X and Y have the bits of the saved state
-        Lanes capped;   // lanes whose next escape could no longer count
-        bool any() const { return (escaped | repeats | capped) != 0; }
-    };
+    // Brent's search saves a lane's state when it is filled, at count second_save, and then
+    // whenever its count has doubled since the last save: windows that grow with the
+    // orbit, so any period is found in the end, in whole blocks, as the state is only seen
+    // between them. (Saving more often finds the repeats of the inside sooner, but costs
+    // the views where most points escape; fewer saves cost the inside.)
+    static constexpr int second_save = 64;
 
-    // Blocks of B steps of every lane, with X and Y in registers, until a block ends with
-    // a lane to attend to or after `budget` blocks. The M of every step of the last block
-    // is left in m_. Brent's saves are made here, in the vectors: a lane's state is saved
-    // whenever its count has doubled since the last save (windows that grow with the
-    // orbit, so any period is found in the end, in whole blocks, as the state is only
-    // seen between them).
-    Report blocks(int budget) {
+    // The escape bits of the steps of a block in 64-bit words (step t, lane j at bit
+    // (t % word_steps) * W + j of word t / word_steps), and a word's bits of lane 0.
+    static constexpr int word_steps = 64 / W;
+    static constexpr int word_count = (B + word_steps - 1) / word_steps;
+    static constexpr std::uint64_t lane_pattern = W == 64 ? 1 : ~std::uint64_t{0} / ((std::uint64_t{1} << W) - 1);
+    static constexpr unsigned all_lanes = (1U << W) - 1;
+
+    // The counts of the lanes of vector v that escaped in the block that began at step
+    // counter `start`: the first step of the block whose stored M is not below 4.
+    void count_escapes(int v, unsigned lanes, std::int64_t start) {
+        std::uint64_t words[word_count] = {};
+#pragma GCC unroll 16
+        for (int t = 0; t < B; ++t)
+            words[t / word_steps] |= static_cast<std::uint64_t>(Isa::escaped(Isa::load(m_[t] + v * W)))
+                                     << (t % word_steps * W);
+        for (unsigned bits = lanes; bits != 0; bits &= bits - 1) {
+            const int j = __builtin_ctz(bits);
+            int t = 0;
+            for (std::uint64_t w : words) {
+                const std::uint64_t mine = w & (lane_pattern << j);
+                if (mine != 0) {
+                    t += __builtin_ctzll(mine) / W;
+                    break;
+                }
+                t += word_steps;
+            }
+            const int l = v * W + j;
+            const std::int64_t k = start - static_cast<std::int64_t>(s_.base[l]) + t;
+            points_.counts[index_[l]] = k <= last_ ? static_cast<std::uint32_t>(k) : 0;
+        }
+    }
+
+    // The lanes `lanes` of vector v take the next queued points, a vector at a time; those
+    // for which the queue has none fall idle (z = 0 at c = 0 never escapes, no saved state
+    // has its bits, and they are never due). x and y are the vector's registers.
+    void refill(int v, unsigned lanes, Vec& x, Vec& y) {
+        const int available = queue_.tail - queue_.head;
+        unsigned take = lanes;
+        for (int extra = __builtin_popcount(lanes) - available; extra > 0; --extra)
+            take &= ~(1U << (31 - __builtin_clz(take)));  // the highest lanes go without
+        const unsigned rest = lanes & ~take;
+        const int k = queue_.head;
+        const int o = v * W;
+        int i = k;
+        for (unsigned bits = take; bits != 0; bits &= bits - 1) index_[o + __builtin_ctz(bits)] = queue_.index[i++];
+        queue_.head = i;
+        // The queued state is the one after first + 1 steps, not yet tested.
+        const double base = static_cast<double>(steps_ - (first_ + 1));
+        const Mask none = Isa::lanes(rest);
+        const Vec zero = Isa::zero();
+        const Vec nan = Isa::splat(__builtin_nan(""));
+        const Vec far = Isa::splat(1e300);
+        x = Isa::select(none, zero, Isa::expand(queue_.x + k, take, x));
+        y = Isa::select(none, zero, Isa::expand(queue_.y + k, take, y));
+        Isa::store(s_.saved_x + o, Isa::select(none, nan, Isa::expand(queue_.x + k, take, Isa::load(s_.saved_x + o))));
+        Isa::store(s_.saved_y + o, Isa::select(none, nan, Isa::expand(queue_.y + k, take, Isa::load(s_.saved_y + o))));
+        Isa::store(s_.p + o, Isa::select(none, zero, Isa::expand(queue_.p + k, take, Isa::load(s_.p + o))));
+        Isa::store(s_.q + o, Isa::select(none, zero, Isa::expand(queue_.q + k, take, Isa::load(s_.q + o))));
+        const Mask taken = Isa::lanes(take);
+        Isa::store(s_.base + o, Isa::select(none, far, Isa::select(taken, Isa::splat(base), Isa::load(s_.base + o))));
+        Isa::store(s_.save_at + o, Isa::select(none, far,
+                                               Isa::select(taken, Isa::splat(base + second_save),
+                                                           Isa::load(s_.save_at + o))));
+        active_ = (active_ | static_cast<Lanes>(take) << o) & ~(static_cast<Lanes>(rest) << o);
+    }
+
+    // Stage 2: blocks of B steps of every lane, with X and Y in registers. After each
+    // block the lanes that escaped, repeat or reached the cap are counted and refilled
+    // from the queue in their vectors, and Brent's saves are made in the vectors. Runs
+    // until the queue holds too few points to refill every lane (or, when `drain`, until
+    // every point is counted). False when the stop flag ended it.
+    bool stage_two(bool drain) {
         Vec x[V2], y[V2];
 #pragma GCC unroll 8
         for (int v = 0; v < V2; ++v) {
             x[v] = Isa::load(s_.x + v * W);
             y[v] = Isa::load(s_.y + v * W);
+            const unsigned idle = ~static_cast<unsigned>(active_ >> (v * W)) & all_lanes;
+            if (idle != 0) refill(v, idle, x[v], y[v]);
         }
-        Report r{0, 0, 0};
-        for (int b = 0; b < budget; ++b) {
+        bool going = active_ != 0 && (drain || queue_.tail - queue_.head >= L);
+        bool stop = false;
+        for (int look = 1; going; ++look) {
             Vec acc[V2];
 #pragma GCC unroll 8
             for (int v = 0; v < V2; ++v) acc[v] = Isa::zero();
@@ -290,142 +364,59 @@ private:
                     acc[v] = Isa::running_max(mv, acc[v]);
                 }
             }
+            const std::int64_t start = steps_;
             steps_ += B;
             // A lane whose next state is past the last counted step: base <= steps - last - 1.
             const Vec limit = Isa::splat(static_cast<double>(steps_ - last_ - 1));
             const Vec now = Isa::splat(static_cast<double>(steps_));
+            bool changed = false;
 #pragma GCC unroll 8
             for (int v = 0; v < V2; ++v) {
-                r.escaped |= static_cast<Lanes>(Isa::escaped(acc[v]) != 0) << v;
+                const unsigned escaped = Isa::escaped(acc[v]);
                 const Vec saved_x = Isa::load(s_.saved_x + v * W);
                 const Vec saved_y = Isa::load(s_.saved_y + v * W);
-                r.repeats |= static_cast<Lanes>(Isa::same(x[v], saved_x) & Isa::same(y[v], saved_y)) << (v * W);
+                const unsigned repeats = Isa::same(x[v], saved_x) & Isa::same(y[v], saved_y);
                 const Vec base = Isa::load(s_.base + v * W);
-                r.capped |= static_cast<Lanes>(Isa::bits(Isa::not_after(base, limit))) << (v * W);
-                // The saves come after the comparison, so a lane that repeated is still found.
+                const unsigned capped = Isa::bits(Isa::not_after(base, limit));
+                // The saves come after the comparison, so a lane that repeated is found;
+                // a lane that is done is refilled below with a saved state of its own.
                 const Vec save_at = Isa::load(s_.save_at + v * W);
                 const Mask due = Isa::not_after(save_at, now);
-                if (Isa::bits(due) == 0) continue;
-                Isa::store(s_.saved_x + v * W, Isa::select(due, x[v], saved_x));
-                Isa::store(s_.saved_y + v * W, Isa::select(due, y[v], saved_y));
-                // The next save when the count has doubled: now + (now - base).
-                Isa::store(s_.save_at + v * W, Isa::select(due, now + (now - base), save_at));
+                if (Isa::bits(due) != 0) {
+                    Isa::store(s_.saved_x + v * W, Isa::select(due, x[v], saved_x));
+                    Isa::store(s_.saved_y + v * W, Isa::select(due, y[v], saved_y));
+                    // The next save when the count has doubled: now + (now - base).
+                    Isa::store(s_.save_at + v * W, Isa::select(due, now + (now - base), save_at));
+                }
+                if ((escaped | repeats | capped) == 0) continue;
+                // Escapes first: an orbit that escaped and then repeated has escaped.
+                const unsigned active = static_cast<unsigned>(active_ >> (v * W)) & all_lanes;
+                if (escaped != 0) count_escapes(v, escaped & active, start);
+                // Repeating exactly, the orbit never escapes; at the cap, no escape counts.
+                const unsigned ended = (repeats | capped) & active & ~escaped;
+                for (unsigned bits = ended; bits != 0; bits &= bits - 1)
+                    points_.counts[index_[v * W + __builtin_ctz(bits)]] = 0;
+                const unsigned done = (escaped | ended) & active;
+                if (done != 0) {
+                    refill(v, done, x[v], y[v]);
+                    changed = true;
+                }
             }
-            if (r.any()) break;
+            if (changed) going = active_ != 0 && (drain || queue_.tail - queue_.head >= L);
+            if (look == blocks_per_look) {
+                look = 0;
+                if (stopped()) {
+                    stop = true;
+                    break;
+                }
+            }
         }
 #pragma GCC unroll 8
         for (int v = 0; v < V2; ++v) {
             Isa::store(s_.x + v * W, x[v]);
             Isa::store(s_.y + v * W, y[v]);
         }
-        return r;
-    }
-
-    // The first save after the one at the fill, at this count.
-    static constexpr int second_save = 64;
-
-    // A lane at rest: z = 0 at c = 0 never escapes, no saved state has its bits, and it
-    // is never due.
-    void idle(int l) {
-        s_.x[l] = s_.y[l] = s_.p[l] = s_.q[l] = 0.0;
-        s_.saved_x[l] = s_.saved_y[l] = __builtin_nan("");
-        s_.base[l] = s_.save_at[l] = 1e300;
-        active_ &= ~(Lanes{1} << l);
-    }
-
-    // Lane l takes the next queued point, or falls idle when there is none.
-    void fill(int l) {
-        if (queue_.head == queue_.tail) {
-            idle(l);
-            return;
-        }
-        const int k = queue_.head++;
-        s_.x[l] = s_.saved_x[l] = queue_.x[k];
-        s_.y[l] = s_.saved_y[l] = queue_.y[k];
-        s_.p[l] = queue_.p[k];
-        s_.q[l] = queue_.q[k];
-        index_[l] = queue_.index[k];
-        // The queued state is the one after first + 1 steps, not yet tested.
-        const std::int64_t base = steps_ - (first_ + 1);
-        s_.base[l] = static_cast<double>(base);
-        s_.save_at[l] = static_cast<double>(base + second_save);
-        active_ |= Lanes{1} << l;
-    }
-
-    // Runs the lanes, refilling them from the queue, until the queue holds too few points
-    // to refill every lane (or, when `drain`, until every point is counted). False when
-    // the stop flag ended it.
-    bool stage_two(bool drain) {
-        for (int l = 0; l < L; ++l)
-            if ((active_ >> l & 1U) == 0) fill(l);
-        int look = 0;
-        while (active_ != 0 && (drain || queue_.tail - queue_.head >= L)) {
-            const std::int64_t before = steps_;
-            const Report r = blocks(blocks_per_look - look);
-            look += static_cast<int>((steps_ - before) / B);
-            if (look >= blocks_per_look) {
-                if (stopped()) return false;
-                look = 0;
-            }
-            if (r.any()) attend(r);
-        }
-        return true;
-    }
-
-    // The escape bits of the steps of a block in 64-bit words, and a word's bits of lane 0.
-    static constexpr int word_steps = 64 / W;
-    static constexpr int word_count = (B + word_steps - 1) / word_steps;
-    static constexpr std::uint64_t lane_pattern = W == 64 ? 1 : ~std::uint64_t{0} / ((std::uint64_t{1} << W) - 1);
-    // The lanes with a bit in a word.
-    static std::uint64_t fold(std::uint64_t w) {
-        std::uint64_t lanes = 0;
-        for (int t = 0; t < word_steps; ++t) lanes |= w >> (t * W);
-        return lanes & ((std::uint64_t{1} << W) - 1);
-    }
-
-    // The lanes that need it after a block: their counts, then refills.
-    void attend(const Report& r) {
-        const std::int64_t start = steps_ - B;  // the step counter at the start of the block
-        Lanes done = 0;
-        for (Lanes vectors = r.escaped; vectors != 0; vectors &= vectors - 1) {
-            const int v = __builtin_ctzll(vectors);
-            // The escapes of every step of the block as bit sets (step t, lane j at bit
-            // t * W + j of the steps' word), so that a lane's first step is its lowest bit.
-            std::uint64_t words[word_count] = {};
-#pragma GCC unroll 16
-            for (int t = 0; t < B; ++t)
-                words[t / word_steps] |= static_cast<std::uint64_t>(Isa::escaped(Isa::load(m_[t] + v * W)))
-                                         << (t % word_steps * W);
-            std::uint64_t any = 0;
-            for (std::uint64_t w : words) any |= w;
-            const Lanes lanes = static_cast<Lanes>(fold(any)) & (active_ >> (v * W));
-            for (Lanes bits = lanes; bits != 0; bits &= bits - 1) {
-                const int j = __builtin_ctzll(bits);
-                const int l = v * W + j;
-                int t = 0;
-                for (std::uint64_t w : words) {
-                    const std::uint64_t mine = w & (lane_pattern << j);
-                    if (mine != 0) {
-                        t += __builtin_ctzll(mine) / W;
-                        break;
-                    }
-                    t += word_steps;
-                }
-                const std::int64_t k = start - static_cast<std::int64_t>(s_.base[l]) + t;
-                points_.counts[index_[l]] = k <= last_ ? static_cast<std::uint32_t>(k) : 0;
-                done |= Lanes{1} << l;
-            }
-        }
-        for (Lanes bits = r.repeats & active_ & ~done; bits != 0; bits &= bits - 1) {
-            points_.counts[index_[__builtin_ctzll(bits)]] = 0;  // the orbit repeats exactly: it never escapes
-            done |= bits & -bits;
-        }
-        for (Lanes bits = r.capped & active_ & ~done; bits != 0; bits &= bits - 1) {
-            const int l = __builtin_ctzll(bits);
-            points_.counts[index_[l]] = 0;  // reached the cap
-            done |= Lanes{1} << l;
-        }
-        for (Lanes bits = done; bits != 0; bits &= bits - 1) fill(__builtin_ctzll(bits));
+        return !stop;
     }
 
     State s_;

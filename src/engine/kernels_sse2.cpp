@@ -44,6 +44,15 @@ struct Sse2 {
     static Mask all_alive() { return _mm_castsi128_pd(_mm_set1_epi64x(-1)); }
     static Mask not_after(Vec a, Vec b) { return _mm_cmple_pd(a.v, b.v); }
     static Vec select(Mask m, Vec a, Vec b) { return {_mm_or_pd(_mm_and_pd(m, a.v), _mm_andnot_pd(m, b.v))}; }
+    static Mask lanes(unsigned bits) {
+        return _mm_castsi128_pd(_mm_set_epi64x(-static_cast<long long>(bits >> 1 & 1U), -static_cast<long long>(bits & 1U)));
+    }
+    static Vec expand(const double* from, unsigned take, Vec into) {
+        // Lane 1 takes the first value when lane 0 takes none.
+        const __m128d first = _mm_set1_pd(from[0]);
+        const __m128d high = (take & 1U) != 0 ? _mm_set1_pd(from[1]) : first;
+        return select(lanes(take), {_mm_unpacklo_pd(first, high)}, into);
+    }
     static Mask below_four(Vec m) { return _mm_cmplt_pd(m.v, _mm_set1_pd(4.0)); }
     static Mask both(Mask a, Mask b) { return _mm_and_pd(a, b); }
     static Mask either(Mask a, Mask b) { return _mm_or_pd(a, b); }
