@@ -61,7 +61,7 @@ void on_threads(int threads, int count, Work work) {
 }
 
 KernelPath path_named(const std::string& name) {
-    for (KernelPath p : {KernelPath::scalar, KernelPath::sse2, KernelPath::avx2, KernelPath::avx512})
+    for (KernelPath p : {KernelPath::scalar, KernelPath::sse2, KernelPath::avx2})
         if (name == kernel_path_name(p)) return p;
     std::fprintf(stderr, "unknown path %s\n", name.c_str());
     std::exit(2);

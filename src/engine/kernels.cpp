@@ -23,6 +23,7 @@ struct Scalar {
     static void store(double* d, Vec a) { *d = a; }
     static Vec splat(double a) { return a; }
     static Vec zero() { return 0.0; }
+    static Vec two() { return 2.0; }
     // Passes over NaN like maxpd: the first M that is not finite is infinite (a NaN
     // state needs an infinite square the step before), so no escape is missed.
     static Vec running_max(Vec m, Vec acc) { return m > acc ? m : acc; }
@@ -34,6 +35,7 @@ struct Scalar {
     static Vec select(Mask m, Vec a, Vec b) { return m ? a : b; }
     static Mask lanes(unsigned bits) { return (bits & 1U) != 0; }
     static Vec expand(const double* from, unsigned take, Vec into) { return (take & 1U) != 0 ? *from : into; }
+    static Mask escape_mask(Vec m) { return !(m < 4.0); }
     static Mask below_four(Vec m) { return m < 4.0; }
     static Mask both(Mask a, Mask b) { return a && b; }
     static Mask either(Mask a, Mask b) { return a || b; }
@@ -139,18 +141,10 @@ std::uint64_t last_counted_step(double iter) {
     return static_cast<std::uint64_t>(std::ceil(iter)) - 1;
 }
 
-#if defined(__x86_64__)
-bool has_avx512() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
-}
-#endif
-
 KernelPath best_path() {
 #if defined(__x86_64__)
     static const KernelPath path = [] {
         __builtin_cpu_init();
-        if (has_avx512()) return KernelPath::avx512;
         return __builtin_cpu_supports("avx2") ? KernelPath::avx2 : KernelPath::sse2;
     }();
     return path;
@@ -175,8 +169,7 @@ bool kernel_path_available(KernelPath path) {
         case KernelPath::scalar: return true;
 #if defined(__x86_64__)
         case KernelPath::sse2: return true;
-        case KernelPath::avx2: return best_path() == KernelPath::avx2 || best_path() == KernelPath::avx512;
-        case KernelPath::avx512: return best_path() == KernelPath::avx512;
+        case KernelPath::avx2: return best_path() == KernelPath::avx2;
 #endif
         default: return false;
     }
@@ -187,7 +180,6 @@ const char* kernel_path_name(KernelPath path) {
         case KernelPath::scalar: return "scalar";
         case KernelPath::sse2: return "sse2";
         case KernelPath::avx2: return "avx2";
-        case KernelPath::avx512: return "avx512";
     }
     return "scalar";
 }
@@ -213,8 +205,6 @@ bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, 
         if (!kernel_path_available(path)) path = KernelPath::scalar;
         switch (path) {
 #if defined(__x86_64__)
-            case KernelPath::avx512:
-                return kernel_paths::count_rows_avx512(fractaltype, p1, n, q1, rows, last, counts, stop);
             case KernelPath::avx2:
                 return kernel_paths::count_rows_avx2(fractaltype, p1, n, q1, rows, last, counts, stop);
             case KernelPath::sse2:

@@ -29,7 +29,7 @@ const char* kernel_name();
 
 // The code paths behind count_points. All give the same counts; count_points takes the
 // widest one this processor runs. The others are there for tests and measurements.
-enum class KernelPath { scalar, sse2, avx2, avx512 };
+enum class KernelPath { scalar, sse2, avx2 };
 
 bool kernel_path_available(KernelPath path);
 const char* kernel_path_name(KernelPath path);

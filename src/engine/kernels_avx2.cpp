@@ -48,6 +48,12 @@ struct Avx2 {
     static void store(double* d, Vec a) { _mm256_store_pd(d, a.v); }
     static Vec splat(double a) { return {_mm256_set1_pd(a)}; }
     static Vec zero() { return {_mm256_setzero_pd()}; }
+    // 2.0 in a register the compiler knows nothing of, so that 2.0 * X stays a product.
+    static Vec two() {
+        __m256d t = _mm256_set1_pd(2.0);
+        asm("" : "+x"(t));
+        return {t};
+    }
     // The maximum of the 32-bit halves, as unsigned integers, on any vector pipe (maxpd
     // would take an adder). M is never negative, so its upper half is at least that of
     // 4.0 exactly when M >= 4, infinite or NaN; read as a double, the upper halves'
@@ -78,6 +84,7 @@ struct Avx2 {
         const __m256i order = _mm256_load_si256(reinterpret_cast<const __m256i*>(expand_order[take]));
         return select(lanes(take), {_mm256_castps_pd(_mm256_permutevar8x32_ps(values, order))}, into);
     }
+    static Mask escape_mask(Vec m) { return _mm256_cmp_pd(m.v, _mm256_set1_pd(4.0), _CMP_NLT_UQ); }
     static Mask below_four(Vec m) { return _mm256_cmp_pd(m.v, _mm256_set1_pd(4.0), _CMP_LT_OQ); }
     static Mask both(Mask a, Mask b) { return _mm256_and_pd(a, b); }
     static Mask either(Mask a, Mask b) { return _mm256_or_pd(a, b); }
@@ -93,7 +100,7 @@ struct Avx2 {
 bool count_rows_avx2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
                      std::uint32_t* counts, const std::atomic<bool>* stop) {
     // Shapes as measured with kernel-probe.
-    return count_rows_on<Avx2, Shape<3, 4, 16, 16>, Shape<3, 2, 16, 16>>(fractaltype, p1, n, q1, rows, last, counts,
+    return count_rows_on<Avx2, Shape<3, 5, 16, 16>, Shape<3, 2, 16, 16>>(fractaltype, p1, n, q1, rows, last, counts,
                                                                          stop);
 }
 

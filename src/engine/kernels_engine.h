@@ -1,6 +1,6 @@
 // The lane engine behind the code paths of kernels_paths.h, written once over a small
 // vector type and compiled once per instruction set (kernels.cpp: plain doubles,
-// kernels_sse2.cpp, kernels_avx2.cpp, kernels_avx512.cpp). Only those files include it:
+// kernels_sse2.cpp, kernels_avx2.cpp). Only those files include it:
 // everything here has internal linkage, so no inline function compiled for one
 // instruction set can stand in for another file's copy on a processor without it.
 //
@@ -36,13 +36,16 @@ namespace {
 // One step of each formula on any number type (double or a SIMD vector), with the
 // reference's products and sums in the reference's order: from (X, Y) to the next
 // iterate, returning X*X + Y*Y of the state it started from.
+// `two` is 2.0, handed in so that 2.0 * X stays a product: the compiler would make it
+// X + X, which is the same number but loads the adders, already busier than the
+// multipliers.
 struct Mandel {
     template <class T>
-    static T step(T& x, T& y, T p, T q) {
+    static T step(T& x, T& y, T p, T q, T two) {
         const T xx = x * x;
         const T yy = y * y;
         const T m = xx + yy;
-        const T b = 2.0 * x * y + q;
+        const T b = two * x * y + q;
         x = xx - yy + p;
         y = b;
         return m;
@@ -51,7 +54,7 @@ struct Mandel {
 
 struct Fun {
     template <class T>
-    static T step(T& x, T& y, T p, T q) {
+    static T step(T& x, T& y, T p, T q, T) {
         const T xx = x * x;
         const T yy = y * y;
         const T m = xx + yy;
@@ -64,7 +67,7 @@ struct Fun {
 
 struct Z4 {
     template <class T>
-    static T step(T& x, T& y, T p, T q) {
+    static T step(T& x, T& y, T p, T q, T) {
         const T xx = x * x;
         const T yy = y * y;
         const T m = xx + yy;
@@ -112,7 +115,7 @@ struct Shape {
 
 // Isa provides: Vec (with + - * and double * Vec), width, load, store, splat, zero,
 // running_max(m, acc) (a running maximum that any M >= 4 or NaN leaves escaped),
-// escaped(v) (lane bits of !(v < 4)), same(a, b) (lane bits of equal bit patterns), Mask with not_after(a, b) (a <= b), select(mask, a, b) and bits(mask); and
+// escaped(v) (lane bits of !(v < 4)), escape_mask(v) (the same as a Mask), two() (2.0 the compiler cannot see), same(a, b) (lane bits of equal bit patterns), Mask with not_after(a, b) (a <= b), select(mask, a, b) and bits(mask); and
 // for stage 1 all_alive, below_four, both, either, Count, no_steps, count_alive,
 // store_counts.
 template <class Isa, class F, class S>
@@ -210,11 +213,12 @@ private:
             alive[v] = Isa::all_alive();
             taken[v] = Isa::no_steps();
         }
+        const Vec two = Isa::two();
         // Step j tests the state after j steps (never escaped at 0) and forms the next.
         for (int j = 0; j <= first_; ++j) {
 #pragma GCC unroll 8
             for (int v = 0; v < V1; ++v) {
-                alive[v] = Isa::both(alive[v], Isa::below_four(F::step(x[v], y[v], p[v], q)));
+                alive[v] = Isa::both(alive[v], Isa::below_four(F::step(x[v], y[v], p[v], q, two)));
                 taken[v] = Isa::count_alive(taken[v], alive[v]);
             }
             Mask any = alive[0];
@@ -269,35 +273,41 @@ private:
     // the views where most points escape; fewer saves cost the inside.)
     static constexpr int second_save = 64;
 
-    // The escape bits of the steps of a block in 64-bit words (step t, lane j at bit
-    // (t % word_steps) * W + j of word t / word_steps), and a word's bits of lane 0.
-    static constexpr int word_steps = 64 / W;
-    static constexpr int word_count = (B + word_steps - 1) / word_steps;
-    static constexpr std::uint64_t lane_pattern = W == 64 ? 1 : ~std::uint64_t{0} / ((std::uint64_t{1} << W) - 1);
     static constexpr unsigned all_lanes = (1U << W) - 1;
 
-    // The counts of the lanes of vector v that escaped in the block that began at step
-    // counter `start`: the first step of the block whose stored M is not below 4.
-    void count_escapes(int v, unsigned lanes, std::int64_t start) {
-        std::uint64_t words[word_count] = {};
+    // The step numbers of a block, one vector each.
+    struct StepNumbers {
+        alignas(64) double at[B][W];
+        constexpr StepNumbers() : at{} {
+            for (int t = 0; t < B; ++t)
+                for (int j = 0; j < W; ++j) at[t][j] = t;
+        }
+    };
+    static constexpr StepNumbers step_numbers{};
+
+    // The lanes of vector v with a stored M of the last block not below 4.
+    unsigned escaped_lanes(int v) const {
+        Vec acc = Isa::load(m_[0] + v * W);
 #pragma GCC unroll 16
-        for (int t = 0; t < B; ++t)
-            words[t / word_steps] |= static_cast<std::uint64_t>(Isa::escaped(Isa::load(m_[t] + v * W)))
-                                     << (t % word_steps * W);
+        for (int t = 1; t < B; ++t) acc = Isa::running_max(Isa::load(m_[t] + v * W), acc);
+        return Isa::escaped(acc);
+    }
+
+    // The counts of the lanes of vector v that escaped in the block that began at step
+    // counter `start`: the first step of the block whose stored M is not below 4, found
+    // for the whole vector at once.
+    void count_escapes(int v, unsigned lanes, std::int64_t start) {
+        Vec first = Isa::splat(B);
+#pragma GCC unroll 16
+        for (int t = B - 1; t >= 0; --t)
+            first = Isa::select(Isa::escape_mask(Isa::load(m_[t] + v * W)), Isa::load(step_numbers.at[t]), first);
+        // start + first - base: whole numbers, exact in doubles.
+        alignas(64) double k[W];
+        Isa::store(k, (Isa::splat(static_cast<double>(start)) + first) - Isa::load(s_.base + v * W));
         for (unsigned bits = lanes; bits != 0; bits &= bits - 1) {
             const int j = __builtin_ctz(bits);
-            int t = 0;
-            for (std::uint64_t w : words) {
-                const std::uint64_t mine = w & (lane_pattern << j);
-                if (mine != 0) {
-                    t += __builtin_ctzll(mine) / W;
-                    break;
-                }
-                t += word_steps;
-            }
-            const int l = v * W + j;
-            const std::int64_t k = start - static_cast<std::int64_t>(s_.base[l]) + t;
-            points_.counts[index_[l]] = k <= last_ ? static_cast<std::uint32_t>(k) : 0;
+            const auto count = static_cast<std::int64_t>(k[j]);
+            points_.counts[index_[v * W + j]] = count <= last_ ? static_cast<std::uint32_t>(count) : 0;
         }
     }
 
@@ -351,19 +361,21 @@ private:
         }
         bool going = active_ != 0 && (drain || queue_.tail - queue_.head >= L);
         bool stop = false;
+        const Vec two = Isa::two();
         for (int look = 1; going; ++look) {
-            Vec acc[V2];
-#pragma GCC unroll 8
-            for (int v = 0; v < V2; ++v) acc[v] = Isa::zero();
+            // One running maximum for every vector: it only tells whether to look at the
+            // stored M, and a single one keeps X and Y of every vector in registers.
+            Vec acc = Isa::zero();
 #pragma GCC unroll 1
             for (int t = 0; t < B; ++t) {
 #pragma GCC unroll 8
                 for (int v = 0; v < V2; ++v) {
-                    const Vec mv = F::step(x[v], y[v], Isa::load(s_.p + v * W), Isa::load(s_.q + v * W));
+                    const Vec mv = F::step(x[v], y[v], Isa::load(s_.p + v * W), Isa::load(s_.q + v * W), two);
                     Isa::store(m_[t] + v * W, mv);
-                    acc[v] = Isa::running_max(mv, acc[v]);
+                    acc = Isa::running_max(mv, acc);
                 }
             }
+            const bool any_escaped = Isa::escaped(acc) != 0;
             const std::int64_t start = steps_;
             steps_ += B;
             // A lane whose next state is past the last counted step: base <= steps - last - 1.
@@ -372,7 +384,7 @@ private:
             bool changed = false;
 #pragma GCC unroll 8
             for (int v = 0; v < V2; ++v) {
-                const unsigned escaped = Isa::escaped(acc[v]);
+                const unsigned escaped = any_escaped ? escaped_lanes(v) : 0U;
                 const Vec saved_x = Isa::load(s_.saved_x + v * W);
                 const Vec saved_y = Isa::load(s_.saved_y + v * W);
                 const unsigned repeats = Isa::same(x[v], saved_x) & Isa::same(y[v], saved_y);

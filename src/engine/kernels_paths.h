@@ -19,9 +19,6 @@ bool count_rows_sse2(int fractaltype, const double* p1, int n, const double* q1,
 // Only on processors with AVX2.
 bool count_rows_avx2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
                      std::uint32_t* counts, const std::atomic<bool>* stop);
-// Only on processors with AVX-512 (F and DQ).
-bool count_rows_avx512(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                       std::uint32_t* counts, const std::atomic<bool>* stop);
 #endif
 
 }  // namespace vx::engine::kernel_paths

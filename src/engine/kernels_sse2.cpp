@@ -28,6 +28,12 @@ struct Sse2 {
     static void store(double* d, Vec a) { _mm_store_pd(d, a.v); }
     static Vec splat(double a) { return {_mm_set1_pd(a)}; }
     static Vec zero() { return {_mm_setzero_pd()}; }
+    // 2.0 in a register the compiler knows nothing of, so that 2.0 * X stays a product.
+    static Vec two() {
+        __m128d t = _mm_set1_pd(2.0);
+        asm("" : "+x"(t));
+        return {t};
+    }
     // maxpd passes over NaN, which is safe: the first M that is not finite is infinite
     // (a NaN state needs an infinite square the step before), so no escape is missed.
     static Vec running_max(Vec m, Vec acc) { return {_mm_max_pd(m.v, acc.v)}; }
@@ -53,6 +59,7 @@ struct Sse2 {
         const __m128d high = (take & 1U) != 0 ? _mm_set1_pd(from[1]) : first;
         return select(lanes(take), {_mm_unpacklo_pd(first, high)}, into);
     }
+    static Mask escape_mask(Vec m) { return _mm_cmpnlt_pd(m.v, _mm_set1_pd(4.0)); }
     static Mask below_four(Vec m) { return _mm_cmplt_pd(m.v, _mm_set1_pd(4.0)); }
     static Mask both(Mask a, Mask b) { return _mm_and_pd(a, b); }
     static Mask either(Mask a, Mask b) { return _mm_or_pd(a, b); }
