@@ -100,7 +100,7 @@ struct Avx2 {
 bool count_rows_avx2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
                      std::uint32_t* counts, const std::atomic<bool>* stop) {
     // Shapes as measured with kernel-probe.
-    return count_rows_on<Avx2, Shape<3, 5, 16, 16>, Shape<3, 2, 16, 16>>(fractaltype, p1, n, q1, rows, last, counts,
+    return count_rows_on<Avx2, Shape<3, 5, 16, 96>, Shape<3, 2, 16, 16>>(fractaltype, p1, n, q1, rows, last, counts,
                                                                          stop);
 }
 
