@@ -370,9 +370,12 @@ TEST(Kernels, AStoppedCallLeavesOnlyFinalCounts) {
             const double p = p1[k % n];
             const bool quick = p > 0.25 && c.type != mandel_cos;
             if (!quick) {
-                // No count of an endless orbit is final until it reaches the cap.
-                EXPECT_EQ(counts[k], 12345U) << "formula " << c.type << ", path " << kernel_path_name(c.path)
-                                             << ", row " << k / n << ", point " << k % n;
+                // No count of an endless orbit is final until it reaches the cap (the
+                // cos orbits may repeat exactly within a few million steps: then 0).
+                const bool repeat = c.type == mandel_cos && counts[k] == 0;
+                EXPECT_TRUE(counts[k] == 12345U || repeat) << "formula " << c.type << ", path "
+                                                           << kernel_path_name(c.path) << ", row " << k / n
+                                                           << ", point " << k % n << " counts " << counts[k];
             } else if (counts[k] == 12345U) {
                 ++untouched;
             } else {
