@@ -28,7 +28,7 @@ struct Scalar {
     // state needs an infinite square the step before), so no escape is missed.
     static Vec running_max(Vec m, Vec acc) { return m > acc ? m : acc; }
     static unsigned escaped(Vec a) { return !(a < 4.0); }
-    static unsigned same(Vec a, Vec b) { return same_bits(a, b); }
+    static unsigned same(Vec x, Vec sx, Vec y, Vec sy) { return same_bits(x, sx) && same_bits(y, sy); }
 
     static Mask all_alive() { return true; }
     static Mask not_after(Vec a, Vec b) { return a <= b; }

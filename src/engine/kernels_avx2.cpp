@@ -65,8 +65,9 @@ struct Avx2 {
     static unsigned escaped(Vec a) {
         return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a.v, _mm256_set1_pd(4.0), _CMP_NLT_UQ)));
     }
-    static unsigned same(Vec a, Vec b) {
-        const __m256i eq = _mm256_cmpeq_epi64(_mm256_castpd_si256(a.v), _mm256_castpd_si256(b.v));
+    static unsigned same(Vec x, Vec sx, Vec y, Vec sy) {
+        const __m256i eq = _mm256_and_si256(_mm256_cmpeq_epi64(_mm256_castpd_si256(x.v), _mm256_castpd_si256(sx.v)),
+                                            _mm256_cmpeq_epi64(_mm256_castpd_si256(y.v), _mm256_castpd_si256(sy.v)));
         return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(eq)));
     }
 

@@ -115,7 +115,7 @@ struct Shape {
 
 // Isa provides: Vec (with + - * and double * Vec), width, load, store, splat, zero,
 // running_max(m, acc) (a running maximum that any M >= 4 or NaN leaves escaped),
-// escaped(v) (lane bits of !(v < 4)), escape_mask(v) (the same as a Mask), two() (2.0 the compiler cannot see), same(a, b) (lane bits of equal bit patterns), Mask with not_after(a, b) (a <= b), select(mask, a, b) and bits(mask); and
+// escaped(v) (lane bits of !(v < 4)), escape_mask(v) (the same as a Mask), two() (2.0 the compiler cannot see), same(x, sx, y, sy) (lane bits where x and y have the bit patterns of sx and sy), Mask with not_after(a, b) (a <= b), select(mask, a, b) and bits(mask); and
 // for stage 1 all_alive, below_four, both, either, Count, no_steps, count_alive,
 // store_counts.
 template <class Isa, class F, class S>
@@ -157,6 +157,7 @@ class Engine {
         double saved_y[L];
         double base[L];     // the step counter where the lane's count was 0 (a whole number)
         double save_at[L];  // the step counter of its next save
+        double event_at[L];  // the step counter of its next save or its cap, the earlier
     };
 
 public:
@@ -170,7 +171,7 @@ public:
         for (int l = 0; l < L; ++l) {
             s_.x[l] = s_.y[l] = s_.p[l] = s_.q[l] = 0.0;
             s_.saved_x[l] = s_.saved_y[l] = __builtin_nan("");
-            s_.base[l] = s_.save_at[l] = 1e300;
+            s_.base[l] = s_.save_at[l] = s_.event_at[l] = 1e300;
         }
     }
 
@@ -285,6 +286,9 @@ private:
     };
     static constexpr StepNumbers step_numbers{};
 
+    // Steps from a lane's base to its first save or its cap, the earlier.
+    std::int64_t first_event() const { return last_ + 1 < second_save ? last_ + 1 : second_save; }
+
     // The lanes of vector v with a stored M of the last block not below 4.
     unsigned escaped_lanes(int v) const {
         Vec acc = Isa::load(m_[0] + v * W);
@@ -342,6 +346,9 @@ private:
         Isa::store(s_.save_at + o, Isa::select(none, far,
                                                Isa::select(taken, Isa::splat(base + second_save),
                                                            Isa::load(s_.save_at + o))));
+        Isa::store(s_.event_at + o, Isa::select(none, far,
+                                                Isa::select(taken, Isa::splat(base + first_event()),
+                                                            Isa::load(s_.event_at + o))));
         active_ = (active_ | static_cast<Lanes>(take) << o) & ~(static_cast<Lanes>(rest) << o);
     }
 
@@ -385,20 +392,28 @@ private:
 #pragma GCC unroll 8
             for (int v = 0; v < V2; ++v) {
                 const unsigned escaped = any_escaped ? escaped_lanes(v) : 0U;
-                const Vec saved_x = Isa::load(s_.saved_x + v * W);
-                const Vec saved_y = Isa::load(s_.saved_y + v * W);
-                const unsigned repeats = Isa::same(x[v], saved_x) & Isa::same(y[v], saved_y);
-                const Vec base = Isa::load(s_.base + v * W);
-                const unsigned capped = Isa::bits(Isa::not_after(base, limit));
-                // The saves come after the comparison, so a lane that repeated is found;
-                // a lane that is done is refilled below with a saved state of its own.
-                const Vec save_at = Isa::load(s_.save_at + v * W);
-                const Mask due = Isa::not_after(save_at, now);
-                if (Isa::bits(due) != 0) {
-                    Isa::store(s_.saved_x + v * W, Isa::select(due, x[v], saved_x));
-                    Isa::store(s_.saved_y + v * W, Isa::select(due, y[v], saved_y));
-                    // The next save when the count has doubled: now + (now - base).
-                    Isa::store(s_.save_at + v * W, Isa::select(due, now + (now - base), save_at));
+                const unsigned repeats = Isa::same(x[v], Isa::load(s_.saved_x + v * W), y[v],
+                                                   Isa::load(s_.saved_y + v * W));
+                // Saves and caps only where one is due.
+                unsigned capped = 0;
+                if (Isa::bits(Isa::not_after(Isa::load(s_.event_at + v * W), now)) != 0) {
+                    const Vec base = Isa::load(s_.base + v * W);
+                    capped = Isa::bits(Isa::not_after(base, limit));
+                    // The saves come after the comparison, so a lane that repeated is
+                    // found; a lane that is done is refilled below with a saved state of
+                    // its own.
+                    Vec save_at = Isa::load(s_.save_at + v * W);
+                    const Mask due = Isa::not_after(save_at, now);
+                    if (Isa::bits(due) != 0) {
+                        Isa::store(s_.saved_x + v * W, Isa::select(due, x[v], Isa::load(s_.saved_x + v * W)));
+                        Isa::store(s_.saved_y + v * W, Isa::select(due, y[v], Isa::load(s_.saved_y + v * W)));
+                        // The next save when the count has doubled: now + (now - base).
+                        save_at = Isa::select(due, now + (now - base), save_at);
+                        Isa::store(s_.save_at + v * W, save_at);
+                    }
+                    // The cap of a lane is at base + last + 1.
+                    const Vec cap_at = base + Isa::splat(static_cast<double>(last_ + 1));
+                    Isa::store(s_.event_at + v * W, Isa::select(Isa::not_after(save_at, cap_at), save_at, cap_at));
                 }
                 if ((escaped | repeats | capped) == 0) continue;
                 // Escapes first: an orbit that escaped and then repeated has escaped.

@@ -40,9 +40,10 @@ struct Sse2 {
     static unsigned escaped(Vec a) {
         return static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnlt_pd(a.v, _mm_set1_pd(4.0))));
     }
-    static unsigned same(Vec a, Vec b) {
-        // No 64-bit compare before SSE4.1: both 32-bit halves must match.
-        const __m128i eq = _mm_cmpeq_epi32(_mm_castpd_si128(a.v), _mm_castpd_si128(b.v));
+    static unsigned same(Vec x, Vec sx, Vec y, Vec sy) {
+        // No 64-bit compare before SSE4.1: all four 32-bit halves must match.
+        const __m128i eq = _mm_and_si128(_mm_cmpeq_epi32(_mm_castpd_si128(x.v), _mm_castpd_si128(sx.v)),
+                                         _mm_cmpeq_epi32(_mm_castpd_si128(y.v), _mm_castpd_si128(sy.v)));
         const __m128i both = _mm_and_si128(eq, _mm_shuffle_epi32(eq, _MM_SHUFFLE(2, 3, 0, 1)));
         return static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(both)));
     }
