@@ -11,13 +11,14 @@
 //  2. The points still running join a queue (of every row of the call, so the lanes stay
 //     busy across row ends) for several vectors of lanes side by side: independent
 //     chains that hide the latency of a step. Only X and Y of each lane live in
-//     registers; the loop tests the escape once per block of steps, through a running
-//     maximum of M per vector, and leaves the registers only when a lane needs attention
-//     (an escape, a possible repeat, a save or a cap is due). The M of every step is
-//     stored on the side, so the exact step of an escape is found from the vector's
-//     stored M at once, and the lane is refilled from the queue. Brent's cycle detection
-//     on the bit patterns of (X, Y) ends the points whose orbit repeats exactly: they
-//     never escape.
+//     registers (P and Q are read from memory by the arithmetic itself); the loop stores
+//     the M of every step on the side and keeps one running maximum of them for all
+//     vectors, so a block of steps runs without a test or a branch. After the block,
+//     the vectors with an escape find the exact step of every lane at once from their
+//     stored M, the lanes that are done (escaped, repeating or at the cap) are refilled
+//     from the queue a vector at a time, and the saves and caps are looked at only in
+//     the vectors where one is due. Brent's cycle detection on the bit patterns of
+//     (X, Y) ends the points whose orbit repeats exactly: they never escape.
 //
 // The step loop computes M of the state it starts from (X*X + Y*Y, the same products
 // the step needs anyway) and then the next state, so the escape measure of state k is
@@ -215,17 +216,33 @@ private:
             taken[v] = Isa::no_steps();
         }
         const Vec two = Isa::two();
-        // Step j tests the state after j steps (never escaped at 0) and forms the next.
-        for (int j = 0; j <= first_; ++j) {
+        // Step j tests the state after j steps (never escaped at 0) and forms the next:
+        // first + 1 steps in all. A lane that has escaped stays so (its count no longer
+        // grows), so the test for the end of the chunk can wait for a few steps.
+        const auto step = [&] {
 #pragma GCC unroll 8
             for (int v = 0; v < V1; ++v) {
                 alive[v] = Isa::both(alive[v], Isa::below_four(F::step(x[v], y[v], p[v], q, two)));
                 taken[v] = Isa::count_alive(taken[v], alive[v]);
             }
+        };
+        const auto any_alive = [&] {
             Mask any = alive[0];
 #pragma GCC unroll 8
             for (int v = 1; v < V1; ++v) any = Isa::either(any, alive[v]);
-            if (Isa::bits(any) == 0) break;
+            return Isa::bits(any) != 0;
+        };
+        constexpr int steps_per_test = 4;
+        int j = 0;
+        bool going = true;
+        for (; going && j + steps_per_test <= first_ + 1; j += steps_per_test) {
+#pragma GCC unroll 4
+            for (int u = 0; u < steps_per_test; ++u) step();
+            going = any_alive();
+        }
+        for (; going && j <= first_; ++j) {
+            step();
+            going = any_alive();
         }
         alignas(64) std::int64_t survived[C1];
         alignas(64) double xs[C1], ys[C1];
