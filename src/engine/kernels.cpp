@@ -30,15 +30,13 @@ struct Scalar {
     static unsigned escaped(Vec a) { return !(a < 4.0); }
     static unsigned same(Vec x, Vec sx, Vec y, Vec sy) { return same_bits(x, sx) && same_bits(y, sy); }
 
-    static Mask all_alive() { return true; }
     static Mask not_after(Vec a, Vec b) { return a <= b; }
     static Vec select(Mask m, Vec a, Vec b) { return m ? a : b; }
     static Mask lanes(unsigned bits) { return (bits & 1U) != 0; }
     static Vec expand(const double* from, unsigned take, Vec into) { return (take & 1U) != 0 ? *from : into; }
     static Mask escape_mask(Vec m) { return !(m < 4.0); }
-    static Mask below_four(Vec m) { return m < 4.0; }
+    static Vec poison(Vec x, Mask m) { return m ? __builtin_nan("") : x; }
     static Mask both(Mask a, Mask b) { return a && b; }
-    static Mask either(Mask a, Mask b) { return a || b; }
     static unsigned bits(Mask a) { return a; }
     static Count no_steps() { return 0; }
     static Count count_alive(Count c, Mask a) { return c + a; }

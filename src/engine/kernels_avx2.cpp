@@ -71,7 +71,6 @@ struct Avx2 {
         return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(eq)));
     }
 
-    static Mask all_alive() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
     static Mask not_after(Vec a, Vec b) { return _mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ); }
     static Vec select(Mask m, Vec a, Vec b) { return {_mm256_blendv_pd(b.v, a.v, m)}; }
     static Mask lanes(unsigned bits) {
@@ -86,12 +85,11 @@ struct Avx2 {
         return select(lanes(take), {_mm256_castps_pd(_mm256_permutevar8x32_ps(values, order))}, into);
     }
     static Mask escape_mask(Vec m) { return _mm256_cmp_pd(m.v, _mm256_set1_pd(4.0), _CMP_NLT_UQ); }
-    static Mask below_four(Vec m) { return _mm256_cmp_pd(m.v, _mm256_set1_pd(4.0), _CMP_LT_OQ); }
+    static Vec poison(Vec x, Mask m) { return {_mm256_or_pd(x.v, m)}; }
     static Mask both(Mask a, Mask b) { return _mm256_and_pd(a, b); }
-    static Mask either(Mask a, Mask b) { return _mm256_or_pd(a, b); }
     static unsigned bits(Mask a) { return static_cast<unsigned>(_mm256_movemask_pd(a)); }
     static Count no_steps() { return _mm256_setzero_si256(); }
-    // A running lane's mask is -1 as an integer.
+    // A lane's mask is -1 as an integer.
     static Count count_alive(Count c, Mask a) { return _mm256_sub_epi64(c, _mm256_castpd_si256(a)); }
     static void store_counts(std::int64_t* d, Count c) { _mm256_store_si256(reinterpret_cast<__m256i*>(d), c); }
 };
@@ -101,7 +99,7 @@ struct Avx2 {
 bool count_rows_avx2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
                      std::uint32_t* counts, const std::atomic<bool>* stop) {
     // Shapes as measured with kernel-probe.
-    return count_rows_on<Avx2, Shape<3, 5, 16, 96>, Shape<3, 2, 16, 16>>(fractaltype, p1, n, q1, rows, last, counts,
+    return count_rows_on<Avx2, Shape<5, 5, 16, 128>, Shape<4, 4, 16, 32>>(fractaltype, p1, n, q1, rows, last, counts,
                                                                          stop);
 }
 

@@ -115,9 +115,10 @@ struct Shape {
 };
 
 // Isa provides: Vec (with + - * and double * Vec), width, load, store, splat, zero,
+// poison(x, mask) (x with every bit set in the lanes of mask),
 // running_max(m, acc) (a running maximum that any M >= 4 or NaN leaves escaped),
 // escaped(v) (lane bits of !(v < 4)), escape_mask(v) (the same as a Mask), two() (2.0 the compiler cannot see), same(x, sx, y, sy) (lane bits where x and y have the bit patterns of sx and sy), Mask with not_after(a, b) (a <= b), select(mask, a, b) and bits(mask); and
-// for stage 1 all_alive, below_four, both, either, Count, no_steps, count_alive,
+// for stage 1 both, Count, no_steps, count_alive (adds 1 in the lanes of a mask) and
 // store_counts.
 template <class Isa, class F, class S>
 class Engine {
@@ -206,31 +207,32 @@ private:
         alignas(64) double pv[C1];
         for (int i = 0; i < C1; ++i) pv[i] = p1[i < m ? i : m - 1];
         Vec x[V1], y[V1], p[V1];
-        Mask alive[V1];
-        Count taken[V1];
+        Mask escaped[V1];
+        Count after[V1];  // the steps taken after the lane escaped
 #pragma GCC unroll 8
         for (int v = 0; v < V1; ++v) {
             x[v] = y[v] = Isa::zero();
             p[v] = Isa::load(pv + v * W);
-            alive[v] = Isa::all_alive();
-            taken[v] = Isa::no_steps();
+            after[v] = Isa::no_steps();
         }
         const Vec two = Isa::two();
         // Step j tests the state after j steps (never escaped at 0) and forms the next:
-        // first + 1 steps in all. A lane that has escaped stays so (its count no longer
-        // grows), so the test for the end of the chunk can wait for a few steps.
+        // first + 1 steps in all. A lane whose state escapes gets X with every bit set (a
+        // NaN) as its next state, so its M is never below 4 again, and counts the steps
+        // after its escape; the test for the end of the chunk can wait for a few steps.
         const auto step = [&] {
 #pragma GCC unroll 8
             for (int v = 0; v < V1; ++v) {
-                alive[v] = Isa::both(alive[v], Isa::below_four(F::step(x[v], y[v], p[v], q, two)));
-                taken[v] = Isa::count_alive(taken[v], alive[v]);
+                escaped[v] = Isa::escape_mask(F::step(x[v], y[v], p[v], q, two));
+                x[v] = Isa::poison(x[v], escaped[v]);
+                after[v] = Isa::count_alive(after[v], escaped[v]);
             }
         };
-        const auto any_alive = [&] {
-            Mask any = alive[0];
+        const auto all_escaped = [&] {
+            Mask all = escaped[0];
 #pragma GCC unroll 8
-            for (int v = 1; v < V1; ++v) any = Isa::either(any, alive[v]);
-            return Isa::bits(any) != 0;
+            for (int v = 1; v < V1; ++v) all = Isa::both(all, escaped[v]);
+            return Isa::bits(all) == all_lanes;
         };
         constexpr int steps_per_test = 4;
         int j = 0;
@@ -238,27 +240,25 @@ private:
         for (; going && j + steps_per_test <= first_ + 1; j += steps_per_test) {
 #pragma GCC unroll 4
             for (int u = 0; u < steps_per_test; ++u) step();
-            going = any_alive();
+            going = !all_escaped();
         }
         for (; going && j <= first_; ++j) {
             step();
-            going = any_alive();
+            going = !all_escaped();
         }
         alignas(64) std::int64_t survived[C1];
         alignas(64) double xs[C1], ys[C1];
-        Lanes running = 0;
 #pragma GCC unroll 8
         for (int v = 0; v < V1; ++v) {
-            Isa::store_counts(survived + v * W, taken[v]);
+            Isa::store_counts(survived + v * W, after[v]);
             Isa::store(xs + v * W, x[v]);
             Isa::store(ys + v * W, y[v]);
-            running |= static_cast<Lanes>(Isa::bits(alive[v])) << (v * W);
         }
         const bool capped = first_ == last_;
         const double q1 = points_.q1[r];
         for (int i = 0; i < m; ++i) {
-            if ((running >> i & 1U) == 0) {
-                points_.counts[out + i] = static_cast<std::uint32_t>(survived[i]);  // the escaping step
+            if (survived[i] != 0) {
+                points_.counts[out + i] = static_cast<std::uint32_t>(j - survived[i]);  // the escaping step
             } else if (capped) {
                 points_.counts[out + i] = 0;
             } else {

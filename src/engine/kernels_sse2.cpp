@@ -48,7 +48,6 @@ struct Sse2 {
         return static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(both)));
     }
 
-    static Mask all_alive() { return _mm_castsi128_pd(_mm_set1_epi64x(-1)); }
     static Mask not_after(Vec a, Vec b) { return _mm_cmple_pd(a.v, b.v); }
     static Vec select(Mask m, Vec a, Vec b) { return {_mm_or_pd(_mm_and_pd(m, a.v), _mm_andnot_pd(m, b.v))}; }
     static Mask lanes(unsigned bits) {
@@ -61,12 +60,11 @@ struct Sse2 {
         return select(lanes(take), {_mm_unpacklo_pd(first, high)}, into);
     }
     static Mask escape_mask(Vec m) { return _mm_cmpnlt_pd(m.v, _mm_set1_pd(4.0)); }
-    static Mask below_four(Vec m) { return _mm_cmplt_pd(m.v, _mm_set1_pd(4.0)); }
+    static Vec poison(Vec x, Mask m) { return {_mm_or_pd(x.v, m)}; }
     static Mask both(Mask a, Mask b) { return _mm_and_pd(a, b); }
-    static Mask either(Mask a, Mask b) { return _mm_or_pd(a, b); }
     static unsigned bits(Mask a) { return static_cast<unsigned>(_mm_movemask_pd(a)); }
     static Count no_steps() { return _mm_setzero_si128(); }
-    // A running lane's mask is -1 as an integer.
+    // A lane's mask is -1 as an integer.
     static Count count_alive(Count c, Mask a) { return _mm_sub_epi64(c, _mm_castpd_si128(a)); }
     static void store_counts(std::int64_t* d, Count c) { _mm_store_si128(reinterpret_cast<__m128i*>(d), c); }
 };
