@@ -44,11 +44,16 @@ struct Scalar {
 };
 
 // Brent's search for an exact repeat of the state (X, Y): every state is compared with
-// the one saved at the last power of two of steps. The first saved state is z = 0.
+// the one saved at the last power of two of steps (the first saved state is z = 0), and
+// with the state just before it, so that an orbit that settles on a fixed point (most
+// of the inside of these formulas) ends at once rather than at the next save.
 class Repeats {
 public:
     bool seen(double x, double y) {
         if (same_bits(x, x_) && same_bits(y, y_)) return true;
+        if (same_bits(x, last_x_) && same_bits(y, last_y_)) return true;
+        last_x_ = x;
+        last_y_ = y;
         if (++since_ == power_) {
             x_ = x;
             y_ = y;
@@ -61,6 +66,8 @@ public:
 private:
     double x_ = 0.0;
     double y_ = 0.0;
+    double last_x_ = 0.0;
+    double last_y_ = 0.0;
     std::uint64_t power_ = 1;
     std::uint64_t since_ = 0;
 };
