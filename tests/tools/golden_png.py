@@ -19,7 +19,7 @@ def main():
     parser.add_argument("pictures", nargs="*")
     parser.add_argument("--crop", help="X0,Y0,X1,Y1, corners included")
     parser.add_argument("--scale", type=int, default=1)
-    options = parser.parse_args()
+    options = parser.parse_intermixed_args()
     pictures = options.pictures or sorted(glob.glob(os.path.join(os.path.dirname(__file__), "..", "golden", "*.pcx")))
     os.makedirs(options.out, exist_ok=True)
     for path in pictures:
