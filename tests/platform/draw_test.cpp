@@ -178,14 +178,19 @@ public:
         frame_to_argb(frame, shown.data());
     }
     void pump(InputSink&) override {}
-    bool real_time() const override { return true; }
+    bool real_time() const override { return false; }
     int refresh_rate() const override { return 70; }
-    void tone(unsigned) override {}
+    std::int64_t now() override { return clock_; }
+    void sleep(std::int64_t microseconds) override { clock_ += microseconds > 0 ? microseconds : 0; }
+    void tone(unsigned, std::int64_t) override {}
 
     // How many shown pixels have colour `argb`.
     long showing(std::uint32_t argb) const { return std::count(shown.begin(), shown.end(), argb); }
 
     std::vector<std::uint32_t> shown;
+
+private:
+    std::int64_t clock_ = 0;
 };
 
 TEST_F(DrawTest, VideoOffShowsBlackAndVideoOnShowsThePictureKeptMeanwhile) {
