@@ -5,6 +5,7 @@
 
 #include "engine/formulas.h"
 #include "engine/image_params.h"
+#include "support/scoped_value.h"
 
 namespace vx::testing {
 namespace {
@@ -108,7 +109,7 @@ TEST(Formulas, ExponentFormTakesTheAngleAsZeroOnTheImaginaryAxis) {
 }
 
 TEST(Formulas, TypeChosenByName) {
-    const ImageParams saved = image_params;
+    const ScopedValue<ImageParams> pinned(image_params, image_params);
     struct Case {
         const char* name;
         int type;
@@ -119,21 +120,17 @@ TEST(Formulas, TypeChosenByName) {
         FRACTAL.assign(c.name);
         EXPECT_EQ(fractal_type(), c.type) << c.name;
     }
-    image_params = saved;
 }
 
 TEST(Formulas, GlobalShellsWorkOnTheGlobals) {
-    const WorkingValues saved = working_values;
-    const double saved_iter = ITER;
+    const ScopedValue<WorkingValues> pinned(working_values, working_values);
+    const ScopedValue<double> iterations(ITER, 50);
     P1 = 3;
     Q1 = 0;
-    ITER = 50;
     CALCMANDEL();
     EXPECT_EQ(K, 1);
     EXPECT_EQ(X, 3);
     EXPECT_EQ(M, 9);
-    working_values = saved;
-    ITER = saved_iter;
 }
 
 }  // namespace
