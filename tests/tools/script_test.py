@@ -130,14 +130,19 @@ def describe_difference(golden, actual, diff_png):
     if want.size != have.size:
         return f"size {have.size[0]}*{have.size[1]}, golden {want.size[0]}*{want.size[1]}"
     notes = []
-    if want.getpalette() != have.getpalette():
-        a, b = want.getpalette(), have.getpalette()
-        entries = sorted({i // 3 for i in range(min(len(a), len(b))) if a[i] != b[i]})
+    want_palette, have_palette = want.getpalette(), have.getpalette()
+    if want_palette != have_palette:
+        entries = sorted({i // 3 for i in range(min(len(want_palette), len(have_palette)))
+                          if want_palette[i] != have_palette[i]})
         notes.append(f"{len(entries)} palette entries differ (first {entries[:8]})")
+    # A pixel differs when it shows another colour: another index, or its index's colour changed.
+    want_shown = want.convert("RGB").tobytes()
+    have_shown = have.convert("RGB").tobytes()
     want_pixels = want.tobytes()
     have_pixels = have.tobytes()
     width, height = want.size
-    differing = [i for i in range(len(want_pixels)) if want_pixels[i] != have_pixels[i]]
+    differing = [i for i in range(len(want_pixels))
+                 if want_pixels[i] != have_pixels[i] or want_shown[3 * i:3 * i + 3] != have_shown[3 * i:3 * i + 3]]
     if differing:
         xs = [i % width for i in differing]
         ys = [i // width for i in differing]
@@ -149,6 +154,8 @@ def describe_difference(golden, actual, diff_png):
             pixels[i % width, i // width] = red
         picture.save(diff_png)
         notes.append(f"see {diff_png}")
+    elif notes:
+        notes.append("no pixel shows another colour")
     if not notes:
         notes.append("the files differ in their bytes but decode alike")
     return "; ".join(notes)
