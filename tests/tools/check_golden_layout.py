@@ -198,6 +198,19 @@ def check_prompt(x, y, prompt, status="Welcome to Vorbelix 3.0!"):
     return check
 
 
+def check_frames_prompt(s):
+    main_screen(s)
+    s.text(0, 500, "Enter new value for frames:")
+    s.text(218, 500, "120")
+
+
+def check_status(status):
+    """The main screen after an action, with the message it left."""
+    def check(s):
+        main_screen(s, status=status)
+    return check
+
+
 def check_about(s):
     s.size(800, 600)
     s.fill(0, 0, 0, 799, 599, but=(215, 215, 585, 385))
@@ -270,6 +283,16 @@ CHECKS = {
     "change-values-x.pcx": check_prompt(0, 500, "   Enter new value for x:", status=""),
     "configuration-zoomfactor.pcx": check_prompt(0, 500, "Enter new value for zoomfactor:"),
     "configuration-iterfactor.pcx": check_prompt(0, 500, "Enter new value for iterfactor:", status=""),
+    "animation-menu-frames.pcx": check_frames_prompt,
+    "animation-menu-refused.pcx": check_status("Illegal Value! Valid range is 1 to 65535"),
+    "change-values-refused.pcx": check_status("Illegal Value! Valid range is -2 to 2"),
+    "change-values-aborted.pcx": check_status("Input aborted! Value not changed"),
+    "change-values-all-taken.pcx": check_status("Illegal Value! Valid range is 0 to 100"),
+    "change-values-reset-taken.pcx": check_status("Values set to default"),
+    "configuration-refused.pcx": check_status("Illegal Value! Valid range is 1 to 10000"),
+    "save-saved.pcx": check_status("Picture saved!"),
+    "save-failed.pcx": check_status("Error while saving picture! (I/O error)"),
+    "save-too-long.pcx": check_status("Error while saving picture! (Filename too long)"),
     "about.pcx": check_about,
     "title-missing.pcx": check_title_missing,
     "preview.pcx": check_preview,
