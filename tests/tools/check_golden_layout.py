@@ -211,6 +211,11 @@ def check_status(status):
     return check
 
 
+def check_cd_playing(s):
+    main_screen(s, status="CD Audio is on. Playing track")
+    s.text(244, 582, "1 ")
+
+
 def check_about(s):
     s.size(800, 600)
     s.fill(0, 0, 0, 799, 599, but=(215, 215, 585, 385))
@@ -293,6 +298,8 @@ CHECKS = {
     "save-saved.pcx": check_status("Picture saved!"),
     "save-failed.pcx": check_status("Error while saving picture! (I/O error)"),
     "save-too-long.pcx": check_status("Error while saving picture! (Filename too long)"),
+    "cd.pcx": check_cd_playing,
+    "cd-off.pcx": check_status("CD Audio is off."),
     "about.pcx": check_about,
     "title-missing.pcx": check_title_missing,
     "preview.pcx": check_preview,
