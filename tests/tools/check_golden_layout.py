@@ -237,7 +237,7 @@ def check_title_missing(s):
 def check_preview(s):
     main_screen(s, status="Please wait while calculating... (ESC to abort)")
     dots, others = set(), 0
-    for y in range(0, 130):
+    for y in range(0, 123):
         for x in range(240, 415):
             on_dot = 247 <= x <= 405 and 1 <= y <= 119 and (x - 247) % 2 == 0 and (y - 1) % 2 == 0
             if on_dot:
@@ -248,6 +248,14 @@ def check_preview(s):
         s.faults.append(f"preview dots in colours {sorted(dots - set(range(9, 25)))}, expected 9 to 24")
     if others:
         s.faults.append(f"{others} pixels beside the preview's dots are not the background")
+
+
+def check_animation_precalc(s):
+    """The first frame's preview: the animation buttons cleared away, the frame's label below."""
+    check_preview(s)
+    s.fill(BACK, 164, 178, 328, 396)
+    s.text(247, 125, "Frame:")
+    s.text(295, 125, "1")
 
 
 def check_frame_label(s):
@@ -304,6 +312,7 @@ CHECKS = {
     "title-missing.pcx": check_title_missing,
     "preview.pcx": check_preview,
     "animation-frame.pcx": check_frame_label,
+    "animation-precalc.pcx": check_animation_precalc,
     "picture-320.pcx": check_picture(320, 200),
     "picture-640.pcx": check_picture(640, 480),
     "picture-800.pcx": check_picture(800, 600),
