@@ -216,6 +216,14 @@ def check_cd_playing(s):
     s.text(244, 582, "1 ")
 
 
+def check_chosen(y, value, exponent=DIM, status=""):
+    """The main screen after a dialog: the General Information row at `y` shows the new value."""
+    def check(s):
+        main_screen(s, status=status, exponent=exponent)
+        s.text(638, y, value)
+    return check
+
+
 def check_about(s):
     s.size(800, 600)
     s.fill(0, 0, 0, 799, 599, but=(215, 215, 585, 385))
@@ -308,6 +316,11 @@ CHECKS = {
     "save-too-long.pcx": check_status("Error while saving picture! (Filename too long)"),
     "cd.pcx": check_cd_playing,
     "cd-off.pcx": check_status("CD Audio is off."),
+    "resolution-chosen.pcx": check_chosen(508, "1024*768"),
+    "fractal-type-chosen.pcx": check_chosen(523, "Mandelbrot zX", exponent=WHITE),
+    "palette-chosen.pcx": check_chosen(538, "forest.map"),
+    "configuration-sound.pcx": check_chosen(583, "On "),
+    "quit-declined.pcx": check_status(""),
     "about.pcx": check_about,
     "title-missing.pcx": check_title_missing,
     "preview.pcx": check_preview,
