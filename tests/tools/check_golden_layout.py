@@ -224,6 +224,22 @@ def check_chosen(y, value, exponent=DIM, status=""):
     return check
 
 
+def check_animation_panel(s):
+    """A start frame, an end frame and a frame count of the user's, for "Mandelbrot zX"."""
+    main_screen(s, status="", exponent=WHITE)
+    for top, p, q, iterations, zoom, exponent in ((0, "-0.750000000000000", "0.125000000000000", "80", "4", "3.000000"),
+                                                  (115, "-0.743600000000000", "0.131800000000000", "400", "1000",
+                                                   "2.000000")):
+        s.text(590, top + 25, p)
+        s.text(590, top + 40, q)
+        s.text(590, top + 55, iterations)
+        s.text(590, top + 70, zoom)
+        s.text(600, top + 85, exponent)
+    s.text(638, 255, "120")
+    s.text(590, 408, "2.000000")
+    s.text(638, 523, "Mandelbrot zX")
+
+
 def check_about(s):
     s.size(800, 600)
     s.fill(0, 0, 0, 799, 599, but=(215, 215, 585, 385))
@@ -321,6 +337,7 @@ CHECKS = {
     "palette-chosen.pcx": check_chosen(538, "forest.map"),
     "configuration-sound.pcx": check_chosen(583, "On "),
     "quit-declined.pcx": check_status(""),
+    "animation-panel.pcx": check_animation_panel,
     "about.pcx": check_about,
     "title-missing.pcx": check_title_missing,
     "preview.pcx": check_preview,
