@@ -82,6 +82,18 @@ void preview_run() {
     MOUSESHOW();
 }
 
+// Starts the picture of the frame after STEP off the screen, leaving every value as it
+// was: the loop computes the frame's values again when it gets there (the same values,
+// so the renderer takes the prepared picture up).
+void prepare_next_frame() {
+    const ImageParams values = image_params;
+    ++STEP;
+    compute_frame_values();
+    prepare_next_picture();
+    --STEP;
+    image_params = values;
+}
+
 void render_run() {
     SHOWANIM = 1;
     ENDANIM = ' ';
@@ -97,12 +109,18 @@ void render_run() {
         START_FRACTAL();
         write_frame_name();
         MOUSEHIDE();
-        SAVEPIC();
+        // The next frame is computed while this one is written.
+        if (ENDANIM != 27 && static_cast<unsigned short>(STEP) != NRFRAMES) {
+            save_picture_while(prepare_next_frame);
+        } else {
+            SAVEPIC();
+        }
         if (ERRORMSG == MSG_SAVE_FAILED) break;
         MOUSESHOW();
         ++STEP;
         if (last_frame_done()) break;
     }
+    drop_prepared_picture();
     if (ERRORMSG == MSG_PICTURE_SAVED) ERRORMSG = MSG_ANIMATION_SAVED;
     ftime(&S);
     measure_animation_time();

@@ -1,21 +1,25 @@
 #include "engine/preview.h"
 
 #include <cstdint>
-#include <vector>
 
 #include "engine/colouring.h"
 #include "engine/formulas.h"
 #include "engine/image_params.h"
-#include "engine/kernels.h"
+#include "engine/passes.h"
+#include "engine/picture_job.h"
 #include "engine/program_state.h"
 #include "engine/renderer.h"
+#include "engine/row_handoff.h"
 #include "engine/view.h"
-#include "platform/keyboard.h"
 #include "platform/video.h"
 
 namespace vx::engine {
 
 using namespace vx::platform;
+
+// Pieces of 16 dots: the 4800 dots spread evenly over every worker, so the preview's
+// time stays in proportion to the full picture's.
+constexpr int dots_per_piece = 16;
 
 void DOFRACTAL2() {
     derive_view();
@@ -25,23 +29,34 @@ void DOFRACTAL2() {
     const int right = PREVIEW_LEFT + PREVIEW_WIDTH;    // 407
     const int bottom = PREVIEW_TOP + PREVIEW_HEIGHT - 1;  // 120
 
-    // The dots' P1 values, reached by the walk's additions.
-    std::vector<double> columns;
-    for (double p1 = P1, x = PREVIEW_LEFT; x < right; x += 2, p1 = p1 + dx) columns.push_back(p1);
-    std::vector<std::uint32_t> counts(columns.size());
+    // The dots' P1 and Q1 values, reached by the walk's additions.
+    PassPlan dots{PREVIEW_LEFT, PREVIEW_TOP, P1, Q1, {}, {}};
+    for (double p1 = P1, x = PREVIEW_LEFT; x < right; x += 2, p1 = p1 + dx) dots.columns.push_back(p1);
+    for (double q1 = Q1, y = PREVIEW_TOP; y <= bottom; y += 2, q1 = q1 + dy) dots.rows.push_back(q1);
+
+    drop_prepared_picture();
+    PictureJob& job = screen_job();
+    PictureOutput output;
+    output.kind = PictureOutput::Kind::counts;
+    // Without the memory for the pool's rows the dots are computed here, one at a time.
+    const bool pool = job.begin(shared_worker_pool(), {fractaltype, ITER, G}, {&dots, 1}, output, {1, dots_per_piece});
+    if (pool) job.start();
 
     XCORD = PREVIEW_LEFT;
     YCORD = PREVIEW_TOP;
-    double last_p1 = P1;
-    double last_q1 = Q1;
-    while (true) {
-        count_points(fractaltype, columns.data(), static_cast<int>(columns.size()), Q1, ITER, G, counts.data());
+    int row = 0;
+    // The first row is always drawn.
+    do {
+        if (pool && !await_row(job, row)) break;  // Escape while the row was computed: it is not drawn
+        const std::uint32_t* counts = pool ? job.row_counts(row) : nullptr;
         for (std::size_t i = 0; XCORD < right; ++i) {
             DRWPOINT(SET, 255, XCORD, YCORD);  // marks the dot being computed
-            K = counts[i];
+            if (pool) {
+                K = counts[i];
+            } else {
+                calc_at(fractaltype, P1, Q1);
+            }
             SETPOINT2();
-            last_p1 = P1;
-            last_q1 = Q1;
             XCORD = XCORD + 2;
             P1 = P1 + dx;
         }
@@ -49,16 +64,9 @@ void DOFRACTAL2() {
         YCORD = YCORD + 2;
         Q1 = Q1 + dy;
         P1 = P - RANGEX / 2;
-        if (!kbhit() && YCORD <= bottom && BOKSTAV != 27) continue;
-        if (kbhit()) {
-            BOKSTAV = static_cast<signed char>(getch());
-            ENDANIM = BOKSTAV;
-            if (BOKSTAV != 27 && YCORD <= bottom) continue;
-        }
-        break;
-    }
-    // The iterate of the last dot, as the walk leaves it.
-    calc_at(fractaltype, last_p1, last_q1);
+        ++row;
+    } while (row_check(YCORD <= bottom));
+    if (pool) job.stop();
     if (BOKSTAV == 27) ERRORMSG = MSG_PREVIEW_ABORTED;
 }
 
