@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/display.h"
+#include "platform/reset.h"
 
 namespace vx::platform {
 
@@ -81,6 +82,10 @@ int XMSFREE(int handle) {
     }
     screen = StoredScreen{};
     return 1;
+}
+
+void reset_screen_store() {
+    for (StoredScreen& screen : store()) screen = StoredScreen{};
 }
 
 int free_screen_handles() {
