@@ -33,7 +33,11 @@ bool may_start_thread(int started) {
 void refuse_thread_starts_after(int n) { thread_start_limit.store(n); }
 
 WorkerPool::WorkerPool(int wanted) {
-    if (wanted <= 0) wanted = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    if (wanted == caller_only) {
+        wanted = 0;
+    } else if (wanted <= 0) {
+        wanted = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    }
     wanted_ = wanted;
     workers_.reserve(static_cast<std::size_t>(wanted));
     for (int i = 0; i < wanted; ++i) {

@@ -24,8 +24,10 @@ public:
 
 class WorkerPool {
 public:
-    // `threads` workers; 0 means one per core. When the system refuses threads the pool
-    // runs with those it got, down to none: then the caller computes alone.
+    // `threads` workers; 0 means one per core, `caller_only` none at all. When the system
+    // refuses threads the pool runs with those it got, down to none: then the caller
+    // computes alone.
+    static constexpr int caller_only = -1;
     explicit WorkerPool(int threads = 0);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
