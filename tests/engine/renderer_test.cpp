@@ -78,6 +78,50 @@ TEST_F(RendererTest, EveryFormulaGivesTheReferenceColourOfEveryPixel) {
     }
 }
 
+TEST_F(RendererTest, PicturesAreByteForByteTheOnePixelWalksWithSoundOnAndOff) {
+    struct Case {
+        const char* fractal;
+        double p, q, zoom, iter, g;
+        const char* reso;
+        int showanim;
+    } cases[] = {
+        {"Mandelbrot    ", -0.5, 0, 1, 50, 1, "320*200 ", 0},
+        {"Mandelbrot    ", -0.74364, 0.13182, 300, 200.5, 1, "640*480 ", 1},  // fractional cap, frame label
+        {"Mandelbrot    ", -0.1, 0, 8, 300, 1, "320*200 ", 0},                 // all inside
+        {"Mandelbrot zX ", 0.3, -0.2, 2, 30, 2.5, "320*200 ", 1},
+        {"Mandelbrot z4 ", 0, 0, 1, 40, 1, "800*600 ", 0},
+        {"Mandelbrot fun", 0, 0, 1.5, 40, 1, "320*200 ", 0},
+        {"Mandelbrot cos", 0, 0, 1, 30, 1, "320*200 ", 0},
+        {"Mandelbrot    ", -0.5, 0, 1, 40, 1, "1024*768", 1},
+    };
+    for (const auto& c : cases)
+        for (const int music : {0, 1}) {
+            std::vector<std::uint8_t> pictures[2];
+            for (const PixelPath path : {PixelPath::reference, PixelPath::fast}) {
+                image_params = ImageParams{};
+                FRACTAL.assign(c.fractal);
+                P = c.p;
+                Q = c.q;
+                ZOOM = c.zoom;
+                ITER = c.iter;
+                G = c.g;
+                RESO.assign(c.reso);
+                MUSIC = music;
+                SHOWANIM = c.showanim;
+                STEP = 12;
+                BOKSTAV = 'k';
+                use_pixel_path(path);
+                ASSERT_TRUE(run_with(space_after_picture, START_FRACTAL));
+                pictures[path == PixelPath::fast].assign(display.pixels.begin(),
+                                                         display.pixels.begin() + display.width * display.height);
+            }
+            use_pixel_path(PixelPath::fast);
+            EXPECT_EQ(pictures[1].size(), static_cast<std::size_t>((MAXX + 1) * (MAXY + 1))) << c.reso;
+            EXPECT_TRUE(pictures[0] == pictures[1]) << c.fractal << " at " << c.reso << ", sound " << music;
+        }
+    SHOWANIM = 0;
+}
+
 TEST_F(RendererTest, FastPathLeavesWhatTheOnePixelWalkLeaves) {
     // The pixel, its count and colour, and the plane values the walk stops at; the
     // iterate of the last pixel (X, Y, A, B, M) is nobody's business and not recomputed.
