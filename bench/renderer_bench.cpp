@@ -27,6 +27,8 @@
 #include "engine/kernels.h"
 #include "engine/passes.h"
 #include "engine/picture_job.h"
+#include "engine/preview.h"
+#include "engine/timing.h"
 #include "engine/program_state.h"
 #include "engine/renderer.h"
 #include "engine/row_pool.h"
@@ -34,6 +36,7 @@
 #include "platform/input.h"
 #include "platform/kit.h"
 #include "platform/script.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -244,18 +247,69 @@ bool animation_scene(const fs::path& scratch) {
     return identical;
 }
 
+// --- the preview's estimate against the render it predicts ---
+
+// The preview as the main menu's Precalc runs it, and the render as its Start runs it,
+// both timed as the program times them; the cap is raised until the render takes more
+// than half a second.
+void estimate_lines() {
+    const char* resolutions[] = {"320*200 ", "640*480 ", "800*600 ", "1024*768"};
+    const Scene views[] = {
+        {"neck", -0.7501, 0.0003, 30.0, 20000.0, mandel},
+        {"seahorse", -0.7436447860, 0.1318252536, 1e6, 20000.0, mandel},
+        {"zx", 0.0, 0.0, 1.0, 20000.0, mandel_zx},
+    };
+    for (const Scene& s : views)
+        for (const char* reso : resolutions) {
+            double iter = s.iter;
+            for (int round = 0; round < 12; ++round, iter *= 2) {
+                Scene v = s;
+                v.iter = iter;
+                set_view(v);
+                RESO.assign(reso);
+                vx::platform::RES800();
+                BOKSTAV = ' ';
+                ftime(&C);
+                reset_preview_work();
+                const auto began = std::chrono::steady_clock::now();
+                DOFRACTAL2();
+                const double preview_ms = milliseconds_since(began);
+                ftime(&D);
+                const double estimate_ms = milliseconds_between(C, D) * resolution_factor();
+                set_view(v);
+                RESO.assign(reso);
+                BOKSTAV = ' ';
+                ftime(&T);
+                START_FRACTAL();
+                const double render_ms = milliseconds_between(T, W);
+                if (std::getenv("VXP")) std::fprintf(stderr, "%s %s %g %.2f %.0f\n", s.name, reso, iter, preview_ms, render_ms);
+                if (render_ms < 500 && round < 11) continue;
+                std::printf("estimate view=%s reso=%.4s iter=%.0f preview_ms=%.2f render_ms=%.0f estimate_ms=%.0f "
+                            "ratio=%.2f precise_ratio=%.2f work_ratio=%.2f\n",
+                            s.name, reso, iter, preview_ms, render_ms, estimate_ms, estimate_ms / render_ms,
+                            preview_ms * resolution_factor() / render_ms,
+                            preview_work_ms() * resolution_factor() / render_ms);
+                std::fflush(stdout);
+                break;
+            }
+        }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string only;
     int threads = 0;
+    bool estimates = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc) {
             only = argv[++i];
+        } else if (std::strcmp(argv[i], "--estimates") == 0) {
+            estimates = true;
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
             threads = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: vorbelix-bench [--scene NAME] [--threads N]\n");
+            std::fprintf(stderr, "usage: vorbelix-bench [--scene NAME] [--threads N] [--estimates]\n");
             return 2;
         }
     }
@@ -273,6 +327,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     use_worker_threads(threads);
     fresh_kit();
+    if (estimates) {
+        estimate_lines();
+        return 0;
+    }
     bool all_identical = true;
     for (const Scene& s : scenes)
         if (wanted(s.name)) all_identical = kernel_scene(s) && all_identical;

@@ -71,6 +71,7 @@ void preview_run() {
     status_row_text("Please wait while calculating... (ESC to abort)");
     ENDANIM = 10;
     ftime(&C);
+    reset_preview_work();
     begin_run();
     char stepstring[20];
     long shown_ms = 0;  // kept in view: not part of the estimate

@@ -90,6 +90,7 @@ bool PictureJob::begin(WorkerPool& pool, const PictureFormula& formula, std::spa
         output_.stride = output_.width;
     }
     scratch_.resize(static_cast<std::size_t>(pool.threads()) + 1);
+    for (Scratch& s : scratch_) s.busy_ns = 0;
     if (!counts) {
         const auto need = static_cast<std::size_t>(rows_per_piece) * static_cast<std::size_t>(widest) + 1;
         for (Scratch& s : scratch_)
@@ -151,6 +152,7 @@ void PictureJob::run_piece(int index, Scratch& scratch) {
     const std::size_t stride = piece.rows > 1 ? pass.columns.size() : static_cast<std::size_t>(piece.columns);
     std::uint32_t* result = counts ? counts_.data() + count_at_[static_cast<std::size_t>(first)] + piece.column
                                    : scratch.counts.data();
+    const auto began = timed_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     const bool whole = piece.rows > 1
                            ? count_rows(formula_.fractaltype, pass.columns.data(), piece.columns,
                                         pass.rows.data() + piece.row, piece.rows, formula_.iter, formula_.g, result,
@@ -158,6 +160,7 @@ void PictureJob::run_piece(int index, Scratch& scratch) {
                            : count_points(formula_.fractaltype, pass.columns.data() + piece.column, piece.columns,
                                           pass.rows[static_cast<std::size_t>(piece.row)], formula_.iter, formula_.g,
                                           result, stop_);
+    if (timed_) scratch.busy_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count();
     // A row stopped half way is never shown.
     if (!whole) return;
     const bool ends_row = piece.column + piece.columns == static_cast<int>(pass.columns.size());
@@ -202,6 +205,12 @@ bool PictureJob::wait_row(int row, int slice_ms) {
     }
     sleeper_.store(-1);
     return row_done(row);
+}
+
+double PictureJob::busy_ms() const {
+    std::int64_t ns = 0;
+    for (const Scratch& s : scratch_) ns += s.busy_ns;
+    return static_cast<double>(ns) / 1e6;
 }
 
 void PictureJob::copy_row(int row, std::uint8_t* screen, std::ptrdiff_t stride) const {

@@ -112,6 +112,12 @@ public:
     // Copies a done row from the job's own buffer to the same pixels of `screen`.
     void copy_row(int row, std::uint8_t* screen, std::ptrdiff_t stride) const;
 
+    // Pieces timed from the next begin on (or not): the time every thread spends in the
+    // kernels is added up.
+    void time_pieces(bool on) { timed_ = on; }
+    // The kernels' time of every thread since begin, in milliseconds.
+    double busy_ms() const;
+
     const PictureFormula& formula() const { return formula_; }
     const PictureOutput& output() const { return output_; }
 
@@ -127,6 +133,7 @@ private:
     };
     struct alignas(64) Scratch {
         JobBuffer<std::uint32_t> counts;
+        std::int64_t busy_ns = 0;  // time inside the kernels, when the pieces are timed
     };
 
     void run_piece(int index, Scratch& scratch);
@@ -148,6 +155,7 @@ private:
     JobBuffer<std::uint8_t> own_pixels_;
     std::vector<Scratch> scratch_;  // one per worker, the caller's first
 
+    bool timed_ = false;
     std::atomic<bool> own_stop_{false};
     const std::atomic<bool>* stop_ = &own_stop_;
     alignas(64) std::atomic<int> next_piece_{0};

@@ -1,5 +1,7 @@
 #include "engine/preview.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "engine/colouring.h"
@@ -10,6 +12,7 @@
 #include "engine/program_state.h"
 #include "engine/renderer.h"
 #include "engine/row_handoff.h"
+#include "engine/row_pool.h"
 #include "engine/view.h"
 #include "platform/video.h"
 
@@ -17,9 +20,19 @@ namespace vx::engine {
 
 using namespace vx::platform;
 
-// Pieces of 16 dots: the 4800 dots spread evenly over every worker, so the preview's
-// time stays in proportion to the full picture's.
-constexpr int dots_per_piece = 16;
+// Pieces of a few rows, as the full picture's: the kernels keep their lanes busy across
+// the row ends, so that a dot costs what a pixel of the picture costs.
+constexpr int rows_per_piece = 4;
+
+namespace {
+
+double preview_work = 0.0;
+
+}  // namespace
+
+double preview_work_ms() { return preview_work; }
+void reset_preview_work() { preview_work = 0.0; }
+void add_preview_work(double milliseconds) { preview_work += milliseconds; }
 
 void DOFRACTAL2() {
     derive_view();
@@ -39,7 +52,9 @@ void DOFRACTAL2() {
     PictureOutput output;
     output.kind = PictureOutput::Kind::counts;
     // Without the memory for the pool's rows the dots are computed here, one at a time.
-    const bool pool = job.begin(shared_worker_pool(), {fractaltype, ITER, G}, {&dots, 1}, output, {1, dots_per_piece});
+    job.time_pieces(true);
+    const auto began = std::chrono::steady_clock::now();
+    const bool pool = job.begin(shared_worker_pool(), {fractaltype, ITER, G}, {&dots, 1}, output, {rows_per_piece, 0});
     if (pool) job.start();
 
     XCORD = PREVIEW_LEFT;
@@ -67,6 +82,12 @@ void DOFRACTAL2() {
         ++row;
     } while (row_check(YCORD <= bottom));
     if (pool) job.stop();
+    job.time_pieces(false);
+    if (pool) {
+        add_preview_work(job.busy_ms() / std::max(1, shared_worker_pool().threads()));
+    } else {
+        add_preview_work(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+    }
     if (BOKSTAV == 27) ERRORMSG = MSG_PREVIEW_ABORTED;
 }
 

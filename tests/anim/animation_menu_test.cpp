@@ -14,6 +14,7 @@
 #include "engine/image_params.h"
 #include "engine/passes.h"
 #include "engine/renderer.h"
+#include "engine/preview.h"
 #include "engine/timing.h"
 #include "platform/pcx.h"
 #include "support/menu_fixture.h"
@@ -102,7 +103,7 @@ TEST_F(AnimationMenuTest, PrecalcPreviewsEveryFrameAndEstimatesTheRun) {
     EXPECT_EQ(STEP, 5);
     EXPECT_EQ(ITER, ITERANIMSTOP);  // the last frame previewed
     EXPECT_NEAR(ZOOM, ZOOMANIMSTOP, 1e-9);
-    const TimeSplit estimate = split_time(milliseconds_between(C, D) * 13.333);
+    const TimeSplit estimate = split_time(preview_work_ms() * 13.333);
     EXPECT_EQ(ELAPSED_TIME3, estimate.seconds > 59 ? 59 : estimate.seconds);
     EXPECT_EQ(BOKSTAV, 'k');
     EXPECT_TRUE(status_shows(""));
