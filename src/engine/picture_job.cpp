@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/kernels.h"
 
 namespace vx::engine {
@@ -219,8 +223,18 @@ void PictureJob::copy_row(int row, std::uint8_t* screen, std::ptrdiff_t stride) 
     const int y = pass.first_row + 2 * (row - row_base_[p]);
     const std::uint8_t* from = output_.out + static_cast<std::ptrdiff_t>(y) * output_.stride + pass.first_column;
     std::uint8_t* to = screen + static_cast<std::ptrdiff_t>(y) * stride + pass.first_column;
-    const int columns = static_cast<int>(pass.columns.size());
-    for (int i = 0; i < columns; ++i) to[2 * i] = from[2 * i];
+    // Every other byte from the first: the pixels of this pass, the others left alone.
+    const int span = 2 * static_cast<int>(pass.columns.size()) - 1;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i mine = _mm_set1_epi16(0x00FF);
+    for (; i + 16 <= span; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(_mm_and_si128(mine, a), _mm_andnot_si128(mine, b)));
+    }
+#endif
+    for (; i < span; i += 2) to[i] = from[i];
 }
 
 }  // namespace vx::engine
