@@ -257,7 +257,7 @@ void estimate_lines() {
     const Scene views[] = {
         {"neck", -0.7501, 0.0003, 30.0, 20000.0, mandel},
         {"seahorse", -0.7436447860, 0.1318252536, 1e6, 20000.0, mandel},
-        {"zx", 0.0, 0.0, 1.0, 20000.0, mandel_zx},
+        {"fun", 0.0, -0.468085, 20.0, 20000.0, mandel_fun},
     };
     for (const Scene& s : views)
         for (const char* reso : resolutions) {
@@ -275,20 +275,19 @@ void estimate_lines() {
                 DOFRACTAL2();
                 const double preview_ms = milliseconds_since(began);
                 ftime(&D);
-                const double estimate_ms = milliseconds_between(C, D) * resolution_factor();
+                // What the menu shows: the preview's work times the resolution's factor.
+                const double estimate_ms = preview_work_ms() * resolution_factor();
                 set_view(v);
                 RESO.assign(reso);
                 BOKSTAV = ' ';
                 ftime(&T);
                 START_FRACTAL();
                 const double render_ms = milliseconds_between(T, W);
-                if (std::getenv("VXP")) std::fprintf(stderr, "%s %s %g %.2f %.0f\n", s.name, reso, iter, preview_ms, render_ms);
                 if (render_ms < 500 && round < 11) continue;
                 std::printf("estimate view=%s reso=%.4s iter=%.0f preview_ms=%.2f render_ms=%.0f estimate_ms=%.0f "
-                            "ratio=%.2f precise_ratio=%.2f work_ratio=%.2f\n",
+                            "ratio=%.2f wall_ratio=%.2f\n",
                             s.name, reso, iter, preview_ms, render_ms, estimate_ms, estimate_ms / render_ms,
-                            preview_ms * resolution_factor() / render_ms,
-                            preview_work_ms() * resolution_factor() / render_ms);
+                            preview_ms * resolution_factor() / render_ms);
                 std::fflush(stdout);
                 break;
             }
