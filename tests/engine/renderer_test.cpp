@@ -6,6 +6,7 @@
 #include "engine/colouring.h"
 #include "engine/formulas.h"
 #include "engine/passes.h"
+#include "engine/row_handoff.h"
 #include "engine/view.h"
 #include "platform/pictures.h"
 #include "support/engine_fixture.h"
@@ -229,6 +230,26 @@ TEST_F(RendererTest, AKeyAfterEscapeGoesOnWithTheLaterPasses) {
             EXPECT_EQ(missing_pass_two, 53 * 160);
         }
     }
+}
+
+TEST_F(RendererTest, EscapeWhileARowIsComputedStopsItAndLeavesItUndrawn) {
+    // Points that neither escape nor settle: the first row alone runs for a long time.
+    FRACTAL.assign("Mandelbrot fun");
+    P = 0.2142857;
+    Q = -0.4680851;
+    ZOOM = 20000;
+    ITER = 1e6;
+    RESO.assign("320*200 ");
+    BOKSTAV = 'k';
+    // The first row check lets row 0 begin; the key comes while the drawing thread waits
+    // for that row and reads the keyboard.
+    ASSERT_TRUE(run_with("wait 2\nkey esc\nwait 20\nkey space\n", START_FRACTAL));
+    EXPECT_EQ(ENDANIM, 27);
+    EXPECT_EQ(BOKSTAV, ' ');
+    EXPECT_EQ(YCORD, 0);  // row 0 of pass 1 was never drawn
+    EXPECT_FALSE(screen_job().running());
+    EXPECT_NE(W.time, 0);
+    EXPECT_EQ(HANDLE, 1);
 }
 
 TEST_F(RendererTest, EscapeOnEntryDrawsNothingButTakesTheTimeAndWaits) {
