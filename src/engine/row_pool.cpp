@@ -1,6 +1,7 @@
 #include "engine/row_pool.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <system_error>
 
@@ -124,13 +125,25 @@ class IndexJob final : public PoolJob {
 public:
     IndexJob(int count, const std::function<void(int)>& work) : count_(count), work_(work) {}
     void work(int) override {
-        for (int i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) work_(i);
+        // An exception must not leave a worker's thread (that would end the program): the
+        // first one is kept for the caller, and the indexes not begun are left.
+        try {
+            for (int i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) work_(i);
+        } catch (...) {
+            next_.store(count_);
+            if (!failed_.exchange(true)) error_ = std::current_exception();
+        }
+    }
+    void rethrow() const {
+        if (failed_.load()) std::rethrow_exception(error_);
     }
 
 private:
     const int count_;
     const std::function<void(int)>& work_;
     alignas(64) std::atomic<int> next_{0};
+    std::atomic<bool> failed_{false};
+    std::exception_ptr error_;  // written once, by the thread that set failed_
 };
 
 }  // namespace
@@ -141,6 +154,7 @@ void parallel_for(WorkerPool& pool, int count, const std::function<void(int)>& w
     if (spread) pool.start(job);
     job.work(0);
     if (spread) pool.finish();
+    job.rethrow();
 }
 
 namespace {

@@ -62,7 +62,8 @@ private:
 
 // Runs work(0) ... work(count - 1) once each on the pool's workers and the calling
 // thread, returning when all are done; while the pool has a job of its own, the calling
-// thread does them alone.
+// thread does them alone. When a call throws, the indexes not begun are left and the
+// first exception is thrown again here, once every thread is out.
 void parallel_for(WorkerPool& pool, int count, const std::function<void(int)>& work);
 
 // The pool the renderers share, made on first use (one worker per core, or as set below).

@@ -1,5 +1,7 @@
 #include "engine/save_picture.h"
 
+#include <new>
+
 #include "engine/program_state.h"
 #include "engine/row_pool.h"
 #include "platform/pcx.h"
@@ -43,7 +45,13 @@ void save_picture_while(const std::function<void()>& meanwhile) {
 void SAVEPIC() {
     encode_on_the_pool();
     // The name is FILEE's text up to its first blank; the DOS name mapping stops there.
-    ER = platform::PCXMAKE(0, 0, platform::MAXX, platform::MAXY, FILEE.c_str());
+    // Without the memory for the file's bytes the picture is not saved, as when the disk
+    // refuses it.
+    try {
+        ER = platform::PCXMAKE(0, 0, platform::MAXX, platform::MAXY, FILEE.c_str());
+    } catch (const std::bad_alloc&) {
+        ER = 0;
+    }
     ERRORMSG = ER == 1 ? MSG_PICTURE_SAVED : MSG_SAVE_FAILED;
 }
 

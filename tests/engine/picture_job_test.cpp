@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <new>
 #include <random>
 #include <thread>
 #include <vector>
@@ -296,6 +297,23 @@ TEST(WorkerPool, RunsWithTheThreadsTheSystemGivesDownToNone) {
     // Said once in the whole run, however many pools come up short.
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("worker threads could be started"), std::string::npos) << said;
+}
+
+TEST(WorkerPool, AFailureOnAWorkerReachesTheCaller) {
+    for (const int workers : {0, 3}) {
+        WorkerPool pool(workers == 0 ? WorkerPool::caller_only : workers);
+        EXPECT_THROW(parallel_for(pool, 1000,
+                                  [&](int i) {
+                                      if (i == 400) throw std::bad_alloc();
+                                  }),
+                     std::bad_alloc)
+            << workers << " workers";
+        EXPECT_FALSE(pool.running());
+        // The pool takes the next job as usual.
+        std::atomic<int> after{0};
+        parallel_for(pool, 100, [&](int) { after.fetch_add(1); });
+        EXPECT_EQ(after.load(), 100);
+    }
 }
 
 TEST(WorkerPool, ParallelForRunsEveryIndexOnce) {
