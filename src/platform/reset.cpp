@@ -2,8 +2,10 @@
 
 #include "platform/display.h"
 #include "platform/dos_path.h"
+#include "platform/folder_index.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
+#include "platform/signals.h"
 #include "platform/video.h"
 
 namespace vx::platform {
@@ -28,6 +30,8 @@ void reset_platform() {
     reset_screen_store();
     reset_machine_setting();
     forget_drive_root();
+    forget_folders();
+    reset_stop_signals();
 }
 
 }  // namespace vx::platform

@@ -8,7 +8,10 @@
 #include "platform/display.h"
 #include "platform/dos_path.h"
 #include "platform/machine.h"
+#include "platform/outside_file.h"
+#include "platform/printable.h"
 #include "platform/script.h"
+#include "platform/signals.h"
 
 namespace vx::platform {
 
@@ -17,17 +20,6 @@ namespace {
 [[noreturn]] void refuse(const std::string& message) {
     std::fprintf(stderr, "vorbelix: %s\n", message.c_str());
     std::exit(2);
-}
-
-bool read_text_file(const std::string& path, std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
 }
 
 std::string_view setting(const char* name) {
@@ -39,12 +31,13 @@ std::string_view setting(const char* name) {
 
 void start_platform() {
     drive_root();
+    install_stop_signals();
 
     const std::string_view video = setting("VORBELIX_VIDEO");
     bool headless = false;
     if (video == "headless") headless = true;
     else if (!video.empty() && video != "window")
-        refuse("VORBELIX_VIDEO must be window or headless, not '" + std::string(video) + "'");
+        refuse("VORBELIX_VIDEO must be window or headless, not '" + printable(video) + "'");
 
     std::string error;
     if (!apply_machine_setting(setting("VORBELIX_MACHINE"), error)) refuse("VORBELIX_MACHINE: " + error);
@@ -53,8 +46,8 @@ void start_platform() {
     std::vector<ScriptStep> steps;
     if (!script_path.empty()) {
         std::string text;
-        if (!read_text_file(script_path, text)) refuse("cannot read the input script " + script_path);
-        if (!parse_script(text, steps, error)) refuse("input script " + script_path + ", " + error);
+        if (!read_regular_file(script_path, text)) refuse("cannot read the input script " + printable(script_path));
+        if (!parse_script(text, steps, error)) refuse("input script " + printable(script_path) + ", " + error);
     }
     // Headless, nothing but a script can ever answer: without one the program ends at its first wait.
     if (!script_path.empty() || headless) run_script(std::move(steps));
