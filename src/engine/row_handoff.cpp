@@ -1,5 +1,7 @@
 #include "engine/row_handoff.h"
 
+#include <cstdlib>
+
 #include "engine/program_state.h"
 #include "engine/renderer.h"
 #include "platform/display.h"
@@ -42,8 +44,15 @@ bool await_row(PictureJob& job, int row) {
 }
 
 PictureJob& screen_job() {
-    // Never destroyed, like the pool its workers belong to.
-    static auto* job = new PictureJob();
+    // Never destroyed, like the pool its workers belong to. The program may end in the
+    // middle of a picture (a stop signal, the window closed at an input poll): the
+    // workers then leave it before the screen they write into goes away, which is later,
+    // since the screen was there before this job.
+    static PictureJob* job = [] {
+        auto* made = new PictureJob();
+        std::atexit([] { screen_job().stop(); });
+        return made;
+    }();
     return *job;
 }
 
