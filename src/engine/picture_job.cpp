@@ -123,6 +123,11 @@ void PictureJob::stop() {
     finish();
 }
 
+void PictureJob::stop_within(int ms) {
+    own_stop_.store(true);
+    if (pool_ != nullptr && pool_->running_job() == this) pool_->finish_within(ms);
+}
+
 void PictureJob::finish() {
     if (pool_ != nullptr && pool_->running_job() == this) pool_->finish();
 }
@@ -165,8 +170,8 @@ void PictureJob::run_piece(int index, Scratch& scratch) {
                                           pass.rows[static_cast<std::size_t>(piece.row)], formula_.iter, formula_.g,
                                           result, stop_);
     if (timed_) scratch.busy_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count();
-    // A row stopped half way is never shown.
-    if (!whole) return;
+    // A row stopped half way is never shown, nor one that ends after the stop.
+    if (!whole || stopped()) return;
     const bool ends_row = piece.column + piece.columns == static_cast<int>(pass.columns.size());
     for (int r = 0; r < piece.rows; ++r) {
         const std::uint32_t* row = result + static_cast<std::size_t>(r) * stride;

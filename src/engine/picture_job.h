@@ -89,6 +89,10 @@ public:
     void start(int from_pass = 0);
     // Raises the job's own stop flag and waits until no worker computes any more.
     void stop();
+    // At the program's end: raises the flag and waits at most `ms` milliseconds for the
+    // workers. One still inside a row then (a kernel without a stop flag) writes nothing
+    // when it comes out: a stopped job writes no row.
+    void stop_within(int ms);
     // Waits until no worker computes any more (every piece taken is done or abandoned).
     void finish();
 

@@ -13,6 +13,8 @@ namespace {
 
 // How often the keyboard is read while a row is slow: Escape acts well within 0.2 s.
 constexpr int key_poll_ms = 20;
+// How long the end of the program waits for the workers to leave a picture.
+constexpr int exit_wait_ms = 100;
 
 }  // namespace
 
@@ -45,12 +47,13 @@ bool await_row(PictureJob& job, int row) {
 
 PictureJob& screen_job() {
     // Never destroyed, like the pool its workers belong to. The program may end in the
-    // middle of a picture (a stop signal, the window closed at an input poll): the
-    // workers then leave it before the screen they write into goes away, which is later,
-    // since the screen was there before this job.
+    // middle of a picture (a stop signal, the window closed at an input poll): the job is
+    // stopped then, before the screen its workers write into goes away (later, since the
+    // screen was there before this job), and a worker that is still inside a row writes
+    // nothing when it comes out.
     static PictureJob* job = [] {
         auto* made = new PictureJob();
-        std::atexit([] { screen_job().stop(); });
+        std::atexit([] { screen_job().stop_within(exit_wait_ms); });
         return made;
     }();
     return *job;

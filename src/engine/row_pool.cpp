@@ -1,5 +1,6 @@
 #include "engine/row_pool.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -93,6 +94,19 @@ void WorkerPool::finish() {
         owner_waiting_.store(false);
     }
     job_ = nullptr;
+}
+
+bool WorkerPool::finish_within(int ms) {
+    if (!running()) return true;
+    if (busy_.load() != 0) {
+        owner_waiting_.store(true);
+        std::unique_lock lock(mutex_);
+        const bool left = idle_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return busy_.load() == 0; });
+        owner_waiting_.store(false);
+        if (!left) return false;
+    }
+    job_ = nullptr;
+    return true;
 }
 
 void WorkerPool::run(int worker) {

@@ -41,6 +41,9 @@ public:
     void start(PoolJob& job);
     // Returns once no worker is inside the job any more.
     void finish();
+    // The same, waiting at most `ms` milliseconds; false when a worker is still inside
+    // (the job then stays running).
+    bool finish_within(int ms);
     bool running() const { return job_ != nullptr; }
     const PoolJob* running_job() const { return job_; }
 

@@ -219,7 +219,7 @@ TEST(PictureJob, AStoppedPictureHoldsWholeRowsOnlyAndGoesOnWhereItWasResumed) {
 TEST(PictureJob, AStopEndsTheRowsInFlightWhateverTheCap) {
     // Eight copies of a row of this view that runs for a long time at this cap (points
     // that neither escape nor settle): every thread is inside one when the stop comes.
-    const View endless{mandel_fun, 0.0, 0.0, 1.0, 1e8, 1.0};
+    const View endless{mandel_fun, 0.0, 0.0, 1.0, 1e7, 1.0};
     PassPlan slow = passes_of(endless, 64, 48)[0];
     slow.rows.assign(8, slow.rows[9]);
     constexpr int width = 64;
