@@ -6,6 +6,7 @@
 #include "platform/machine.h"
 #include "platform/mouse.h"
 #include "platform/signals.h"
+#include "platform/sound_file.h"
 #include "platform/video.h"
 
 namespace vx::platform {
@@ -25,6 +26,7 @@ void reset_platform() {
     pointer_state = PointerState{};
     reset_clock();
     reset_speaker();
+    reset_sound_file();
     reset_input();
     reset_script();
     reset_screen_store();

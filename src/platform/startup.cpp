@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos_path.h"
 #include "platform/machine.h"
@@ -12,6 +13,7 @@
 #include "platform/printable.h"
 #include "platform/script.h"
 #include "platform/signals.h"
+#include "platform/sound_file.h"
 
 namespace vx::platform {
 
@@ -53,6 +55,10 @@ void start_platform() {
     if (!script_path.empty() || headless) run_script(std::move(steps));
 
     use_backend(headless ? make_headless_backend() : make_window_backend());
+
+    // Last, so that the file starts at the clock of the backend that plays the sound.
+    const std::string audio_path(setting("VORBELIX_AUDIO"));
+    if (!audio_path.empty() && !start_sound_file(audio_path, now_us(), error)) refuse("VORBELIX_AUDIO: " + error);
 }
 
 }  // namespace vx::platform
