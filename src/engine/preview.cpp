@@ -14,6 +14,7 @@
 #include "engine/row_handoff.h"
 #include "engine/row_pool.h"
 #include "engine/view.h"
+#include "platform/keyboard.h"
 #include "platform/video.h"
 
 namespace vx::engine {
@@ -33,6 +34,23 @@ double preview_work = 0.0;
 double preview_work_ms() { return preview_work; }
 void reset_preview_work() { preview_work = 0.0; }
 void add_preview_work(double milliseconds) { preview_work += milliseconds; }
+
+namespace {
+
+// The preview's test after each row: the next row is drawn while more are left and the
+// last key is not Escape; a waiting key is read (one a row) and, unless it is Escape,
+// the preview goes on with it.
+bool next_dot_row(bool more_rows) {
+    if (!kbhit() && more_rows && BOKSTAV != 27) return true;
+    if (kbhit()) {
+        BOKSTAV = static_cast<signed char>(getch());
+        ENDANIM = BOKSTAV;
+        if (BOKSTAV != 27 && more_rows) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 void DOFRACTAL2() {
     derive_view();
@@ -80,7 +98,7 @@ void DOFRACTAL2() {
         Q1 = Q1 + dy;
         P1 = P - RANGEX / 2;
         ++row;
-    } while (row_check(YCORD <= bottom));
+    } while (next_dot_row(YCORD <= bottom));
     if (pool) job.stop();
     job.time_pieces(false);
     if (pool) {
