@@ -147,7 +147,9 @@ TEST_F(PictureWaitTest, CyclingShowsOneStepPerRefresh) {
                 ASSERT_EQ(after[entry], before[from]) << direction << " present " << i << " entry " << entry;
             }
             // The first steps fall in with the refreshes; from then on one refresh apart.
-            if (i >= 4) EXPECT_EQ(shown[i].at - shown[i - 1].at, 1000000 / 70) << i;
+            if (i >= 4) {
+                EXPECT_EQ(shown[i].at - shown[i - 1].at, 1000000 / 70) << i;
+            }
         }
     }
 }

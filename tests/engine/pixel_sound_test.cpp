@@ -63,7 +63,9 @@ TEST_F(PixelSoundTest, TonesFollowTheCountsInDrawingOrderEachPixelItsShare) {
         ASSERT_EQ(record->tones[i].hertz, want.hertz) << i;
         if (i == 0 || expected[i].pass != expected[i - 1].pass) {
             const std::int64_t pass_start = record->tones[i].at - want.at;
-            if (i > 0) ASSERT_LE(pass_start - start, 1000) << i;
+            if (i > 0) {
+                ASSERT_LE(pass_start - start, 1000) << i;
+            }
             start = pass_start;
         }
         // The last silence comes when the drawing ends, within the lead the pace allows.
