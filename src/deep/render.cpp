@@ -1,0 +1,121 @@
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include "deep/bla.h"
+#include "deep/deep.h"
+#include "deep/perturb.h"
+#include "deep/plane.h"
+#include "deep/real.h"
+#include "deep/reference.h"
+#include "deep/rows.h"
+#include "engine/colouring.h"
+
+namespace vx::deep {
+
+namespace {
+
+// The reference never runs longer than this; a pixel that reaches its end starts
+// again from the reference's start (it rebases), so longer caps still work.
+constexpr long max_reference_steps = 1L << 20;
+// Views whose pixels are closer than this need differences with exponents of their own.
+constexpr double extended_below_log2 = -440;
+
+double milliseconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+FloatExp to_floatexp(mpfr_srcptr v) {
+    long e = 0;
+    const double m = mpfr_get_d_2exp(&e, v, MPFR_RNDN);
+    return FloatExp::from_parts(m, e);
+}
+
+}  // namespace
+
+bool render_deep_counts(const View& view, std::vector<std::uint32_t>& counts, const Hooks& hooks, Stats* stats,
+                        std::string* error) {
+    Stats local;
+    Stats& st = stats != nullptr ? *stats : local;
+    st = Stats{};
+    if (std::string why = deep_refusal(view); !why.empty()) {
+        if (error != nullptr) *error = why;
+        return false;
+    }
+    if (error != nullptr) error->clear();
+    const int width = view.width, height = view.height;
+    counts.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+
+    const long bits = precision_bits(view);
+    st.precision = static_cast<int>(bits);
+    const double cap = std::ceil(view.iter);
+    const long nmax = cap < 1 ? 1 : static_cast<long>(cap);
+
+    // The plane size and the offsets of every column and row from the centre:
+    // RANGEX * (x / MAXX - 1/2) = RANGEX * (2x - MAXX) / (2 MAXX).
+    Real rangex(bits), rangey(bits);
+    plane_size(view, bits, rangex.get(), rangey.get());
+    const FloatExp rx = to_floatexp(rangex.get()), ry = to_floatexp(rangey.get());
+    std::vector<FloatExp> column(static_cast<std::size_t>(width)), row(static_cast<std::size_t>(height));
+    for (int x = 0; x < width; ++x)
+        column[static_cast<std::size_t>(x)] = rx * (static_cast<double>(2 * x - (width - 1)) / (2.0 * (width - 1)));
+    for (int y = 0; y < height; ++y)
+        row[static_cast<std::size_t>(y)] = ry * (static_cast<double>(2 * y - (height - 1)) / (2.0 * (height - 1)));
+    const double spacing_log2 =
+        std::min(static_cast<double>(rx.e) + std::log2(std::fabs(rx.m)) - std::log2(width - 1.0),
+                 static_cast<double>(ry.e) + std::log2(std::fabs(ry.m)) - std::log2(height - 1.0));
+    st.extended = spacing_log2 < extended_below_log2;
+
+    const auto start = std::chrono::steady_clock::now();
+    ReferenceOrbit orbit;
+    if (!compute_reference(view.fractaltype, view.p, view.q, bits, std::min(nmax, max_reference_steps), st.extended,
+                           hooks.stop, orbit))
+        return false;
+    st.reference_length = orbit.last();
+    std::unique_ptr<Bla> bla;
+    if (hooks.approximation) {
+        // The largest offset of any pixel: half the view's diagonal.
+        const double hx = rx.to_double() / 2, hy = ry.to_double() / 2;
+        bla = std::make_unique<Bla>(view.fractaltype, orbit, std::sqrt(hx * hx + hy * hy));
+    }
+    st.reference_ms = milliseconds_since(start);
+
+    const auto pixels_start = std::chrono::steady_clock::now();
+    Perturbation k;
+    k.fractaltype = view.fractaltype;
+    k.reference = &orbit;
+    k.bla = bla.get();
+    k.nmax = nmax;
+    k.extended = st.extended;
+    std::atomic<std::uint64_t> steps{0}, skipped{0}, rebases{0};
+    bool stopped = false;
+    st.threads = run_rows(height, hooks.threads, hooks.stop, hooks.progress, [&](int y) {
+        PixelCounters c;
+        std::uint32_t* line = counts.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int x = 0; x < width; ++x)
+            line[x] = perturbed_count(k, column[static_cast<std::size_t>(x)], row[static_cast<std::size_t>(y)], c);
+        steps += c.steps;
+        skipped += c.skipped;
+        rebases += c.rebases;
+    }, stopped);
+    st.pixels_ms = milliseconds_since(pixels_start);
+    st.steps = steps.load();
+    st.skipped = skipped.load();
+    st.rebases = rebases.load();
+    return !stopped;
+}
+
+bool render_deep_indexes(const View& view, std::uint8_t* out, std::ptrdiff_t stride, const Hooks& hooks, Stats* stats,
+                         std::string* error) {
+    std::vector<std::uint32_t> counts;
+    const bool whole = render_deep_counts(view, counts, hooks, stats, error);
+    if (counts.empty()) return false;
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x)
+            out[static_cast<std::ptrdiff_t>(y) * stride + x] = static_cast<std::uint8_t>(
+                engine::colour_index(counts[static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) +
+                                            static_cast<std::size_t>(x)]));
+    return whole;
+}
+
+}  // namespace vx::deep
