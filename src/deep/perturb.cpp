@@ -57,9 +57,9 @@ std::uint32_t count(const Perturbation& k, const FloatExp& cxe, const FloatExp& 
             ++n;
             ++steps;
             const FloatExp fx = zx[m] + ex, fy = zy[m] + ey;
-            const double x = fx.to_double(), y = fy.to_double();
             if (n >= nmax) break;
-            if (!(x * x + y * y < 4.0)) {
+            // |Z + d|^2 - 4 = (|Z|^2 - 4) + 2 Re(conj(Z) d) + |d|^2, the last below any double here.
+            if (!(z[m].outside + 2 * (z[m].x * ex.to_double() + z[m].y * ey.to_double()) < 0.0)) {
                 result = static_cast<std::uint32_t>(n);
                 break;
             }
@@ -91,14 +91,17 @@ std::uint32_t count(const Perturbation& k, const FloatExp& cxe, const FloatExp& 
             ++n;
             ++steps;
         }
-        const double x = z[m].x + dx, y = z[m].y + dy;
-        const double norm = x * x + y * y;
+        const RefPoint& at = z[m];
+        const double x = at.x + dx, y = at.y + dy;
+        const double d2 = dx * dx + dy * dy;
         if (n >= nmax) break;
-        if (!(norm < 4.0)) {
+        // |Z + d|^2 - 4 = (|Z|^2 - 4) + 2 Re(conj(Z) d) + |d|^2: exact to the last bit
+        // even where the pixel is within a hair of the circle.
+        if (!(at.outside + (2 * (at.x * dx + at.y * dy) + d2) < 0.0)) {
             result = static_cast<std::uint32_t>(n);
             break;
         }
-        if (m == last || norm < dx * dx + dy * dy) {
+        if (m == last || x * x + y * y < d2) {
             dx = x;
             dy = y;
             m = 0;

@@ -4,14 +4,23 @@
 
 namespace vx::deep {
 
-bool compute_reference(int fractaltype, const Decimal& p, const Decimal& q, long bits, long steps, bool extended,
-                       const std::atomic<bool>* stop, ReferenceOrbit& out) {
+bool compute_reference(int fractaltype, const Decimal& p, const Decimal& q, const FloatExp& dp, const FloatExp& dq,
+                       long bits, long steps, bool extended, const std::atomic<bool>* stop, ReferenceOrbit& out) {
     out = ReferenceOrbit{};
     out.z.reserve(static_cast<std::size_t>(steps) + 1);
-    const Real cx(bits, p), cy(bits, q);
+    Real cx(bits, p), cy(bits, q);
     Real x(bits), y(bits), xx(bits), yy(bits), xy(bits), t(bits), u(bits), norm(bits);
+    for (auto [c, d] : {std::pair{&cx, &dp}, std::pair{&cy, &dq}}) {
+        mpfr_set_d(t.get(), d->m, MPFR_RNDN);
+        mpfr_mul_2si(t.get(), t.get(), d->e, MPFR_RNDN);
+        mpfr_add(c->get(), c->get(), t.get(), MPFR_RNDN);
+    }
     auto keep = [&] {
-        out.z.push_back({x.to_double(), y.to_double()});
+        mpfr_sqr(t.get(), x.get(), MPFR_RNDN);
+        mpfr_sqr(u.get(), y.get(), MPFR_RNDN);
+        mpfr_add(norm.get(), t.get(), u.get(), MPFR_RNDN);
+        mpfr_sub_ui(t.get(), norm.get(), 4, MPFR_RNDN);
+        out.z.push_back({x.to_double(), y.to_double(), t.to_double()});
         if (extended) {
             long e = 0;
             double m = mpfr_get_d_2exp(&e, x.get(), MPFR_RNDN);
@@ -49,9 +58,6 @@ bool compute_reference(int fractaltype, const Decimal& p, const Decimal& q, long
         mpfr_add(x.get(), x.get(), cx.get(), MPFR_RNDN);
         mpfr_add(y.get(), y.get(), cy.get(), MPFR_RNDN);
         keep();
-        mpfr_sqr(t.get(), x.get(), MPFR_RNDN);
-        mpfr_sqr(u.get(), y.get(), MPFR_RNDN);
-        mpfr_add(norm.get(), t.get(), u.get(), MPFR_RNDN);
         if (mpfr_cmp_ui(norm.get(), 4) >= 0) {
             out.escaped = true;
             break;

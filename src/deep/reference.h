@@ -13,6 +13,7 @@ namespace vx::deep {
 struct RefPoint {
     double x = 0.0;
     double y = 0.0;
+    double outside = -4.0;  // X^2 + Y^2 - 4, rounded only once: the escape test near the circle
 };
 
 struct ReferenceOrbit {
@@ -22,9 +23,9 @@ struct ReferenceOrbit {
     long last() const { return static_cast<long>(z.size()) - 1; }
 };
 
-// The orbit of (p, q) under formula `fractaltype` at `bits` of precision, up to `steps`
-// steps or until it escapes. False when `stop` was raised first.
-bool compute_reference(int fractaltype, const Decimal& p, const Decimal& q, long bits, long steps, bool extended,
-                       const std::atomic<bool>* stop, ReferenceOrbit& out);
+// The orbit of (p + dp, q + dq) under formula `fractaltype` at `bits` of precision, up
+// to `steps` steps or until it escapes. False when `stop` was raised first.
+bool compute_reference(int fractaltype, const Decimal& p, const Decimal& q, const FloatExp& dp, const FloatExp& dq,
+                       long bits, long steps, bool extended, const std::atomic<bool>* stop, ReferenceOrbit& out);
 
 }  // namespace vx::deep

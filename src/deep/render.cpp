@@ -31,6 +31,36 @@ FloatExp to_floatexp(mpfr_srcptr v) {
     return FloatExp::from_parts(m, e);
 }
 
+// The reference: the centre's orbit, unless it escapes before the cap. Pixels that
+// outlive their reference fall back to its start, and where they cluster far from
+// it (near a repelling point on the circle, say) doubles cannot hold them apart; so
+// then the longest orbit of a few points spread over the view is taken instead.
+bool choose_reference(const View& view, long bits, long steps, bool extended, const FloatExp& rx, const FloatExp& ry,
+                      const std::atomic<bool>* stop, ReferenceOrbit& orbit, FloatExp& at_x, FloatExp& at_y) {
+    at_x = FloatExp();
+    at_y = FloatExp();
+    if (!compute_reference(view.fractaltype, view.p, view.q, at_x, at_y, bits, steps, extended, stop, orbit))
+        return false;
+    if (!orbit.escaped) return true;
+    constexpr int across = 7, down = 5;
+    for (int j = 0; j < down; ++j)
+        for (int i = 0; i < across; ++i) {
+            const double fx = (i + 0.5) / across - 0.5, fy = (j + 0.5) / down - 0.5;
+            if (fx == 0 && fy == 0) continue;
+            ReferenceOrbit candidate;
+            const FloatExp cx = rx * fx, cy = ry * fy;
+            if (!compute_reference(view.fractaltype, view.p, view.q, cx, cy, bits, steps, extended, stop, candidate))
+                return false;
+            if (candidate.last() > orbit.last() || (!candidate.escaped && orbit.escaped)) {
+                orbit = std::move(candidate);
+                at_x = cx;
+                at_y = cy;
+                if (!orbit.escaped) return true;
+            }
+        }
+    return true;
+}
+
 }  // namespace
 
 bool render_deep_counts(const View& view, std::vector<std::uint32_t>& counts, const Hooks& hooks, Stats* stats,
@@ -68,9 +98,15 @@ bool render_deep_counts(const View& view, std::vector<std::uint32_t>& counts, co
 
     const auto start = std::chrono::steady_clock::now();
     ReferenceOrbit orbit;
-    if (!compute_reference(view.fractaltype, view.p, view.q, bits, std::min(nmax, max_reference_steps), st.extended,
-                           hooks.stop, orbit))
+    FloatExp ref_x, ref_y;  // where the reference is, as an offset from the centre
+    if (!choose_reference(view, bits, std::min(nmax, max_reference_steps), st.extended, rx, ry, hooks.stop, orbit,
+                          ref_x, ref_y))
         return false;
+    // The pixels' offsets from the reference instead of the centre.
+    if (!ref_x.is_zero() || !ref_y.is_zero()) {
+        for (FloatExp& c : column) c = c - ref_x;
+        for (FloatExp& r : row) r = r - ref_y;
+    }
     st.reference_length = orbit.last();
     std::unique_ptr<Bla> bla;
     if (hooks.approximation) {
