@@ -84,10 +84,8 @@ bool Decimal::parse(std::string_view text, Decimal& out, std::string& error) {
     std::size_t last = all.size();
     while (last > first && all[last - 1] == '0') --last;
     d.digits_ = all.substr(first, last - first);
-    if (!d.digits_.empty()) {
-        d.point_ = static_cast<long>(all.size() - first) - fraction_digits + exponent;
-        d.negative_ = negative;
-    }
+    d.negative_ = negative;
+    if (!d.digits_.empty()) d.point_ = static_cast<long>(all.size() - first) - fraction_digits + exponent;
     out = std::move(d);
     return true;
 }
