@@ -11,6 +11,7 @@
 #include "engine/save_picture.h"
 #include "engine/timing.h"
 #include "platform/clock.h"
+#include "ui/keep_in_view.h"
 #include "platform/mouse.h"
 #include "platform/video.h"
 #include "screens/dialogs.h"
@@ -53,6 +54,17 @@ void show_frame_values() {
 
 bool last_frame_done() { return static_cast<unsigned short>(STEP - 1) == NRFRAMES; }
 
+// Each frame of a preview run stays on the screen at least this long, so the run plays
+// as a little film; the last one as long as a single preview.
+constexpr std::int64_t PREVIEW_FRAME_SHOWN_US = 1000000 / 12;
+
+// Keeps the frame just previewed in view; the time it took, in whole milliseconds.
+long show_previewed_frame(bool last) {
+    const std::int64_t from = now_us();
+    keep_in_view(last ? PREVIEW_SHOWN_US : PREVIEW_FRAME_SHOWN_US);
+    return static_cast<long>((now_us() - from) / 1000);
+}
+
 void preview_run() {
     MOUSEHIDE();
     DRWFILLBOX(SET, MENU_BACKGROUND, 164, 178, 328, 396);
@@ -61,6 +73,7 @@ void preview_run() {
     ftime(&C);
     begin_run();
     char stepstring[20];
+    long shown_ms = 0;  // kept in view: not part of the estimate
     while (true) {
         compute_frame_values();
         if (ENDANIM == 27) {
@@ -74,9 +87,12 @@ void preview_run() {
         DOFRACTAL2();
         ++STEP;
         show_frame_values();
-        if (last_frame_done()) break;
+        const bool last = last_frame_done();
+        if (BOKSTAV != 27) shown_ms += show_previewed_frame(last);
+        if (last) break;
     }
     ftime(&D);
+    advance(C, shown_ms);
     estimate_animation_time();
     BOKSTAV = 'k';
     MOUSESHOW();

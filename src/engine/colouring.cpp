@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/image_params.h"
+#include "platform/clock.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
 
@@ -31,10 +32,23 @@ unsigned pixel_tone(double k) {
     return hertz > 18 ? hertz : 0;
 }
 
+namespace {
+
+// The pixel's share of the sound, then the drawing waits while it runs ahead.
+void sound_pixel() {
+    const std::int64_t now = platform::now_us();
+    // A pause (the menu, a slow pixel) starts the pace afresh from now.
+    if (pixel_sound.next_at < now) pixel_sound.next_at = now;
+    if (const unsigned hertz = pixel_tone(K); hertz != 0) platform::sound_at(hertz, pixel_sound.next_at);
+    pixel_sound.next_at += PIXEL_SOUND_US;
+    const std::int64_t ahead = pixel_sound.next_at - now;
+    if (ahead > PIXEL_SOUND_AHEAD_US) platform::sleep_us(ahead - PIXEL_SOUND_AHEAD_US / 2);
+}
+
+}  // namespace
+
 void SETPOINT() {
-    if (MUSIC == 1) {
-        if (const unsigned hertz = pixel_tone(K); hertz != 0) platform::sound(hertz);
-    }
+    if (MUSIC == 1) sound_pixel();
     COLOR = colour_index(K);
     platform::DRWPOINT(platform::SET, static_cast<int>(COLOR), XCORD, YCORD);
 }

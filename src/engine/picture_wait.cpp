@@ -6,6 +6,7 @@
 #include "engine/program_state.h"
 #include "engine/renderer.h"
 #include "engine/view.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/video.h"
@@ -64,17 +65,37 @@ void act_on_key() {
 
 const MouseCursor BIGMOUSECURSOR = make_crosshair();
 
+bool click_taken(int button_bit, int buttons) {
+    if ((buttons & button_bit) == 0) return false;
+    const int i = button_bit == 2 ? 1 : 0;
+    const ButtonPress press = last_press(button_bit);
+    const std::int64_t now = now_us();
+    if (press.count != click_repeat.taken[i]) {
+        // A new press: a click, even if it was already let go.
+        click_repeat.taken[i] = press.count;
+        click_repeat.taken_at[i] = now;
+        return true;
+    }
+    // The same press, held on (often into the next picture's wait).
+    if (now - press.at < REPEAT_DELAY_US || now - click_repeat.taken_at[i] < REPEAT_INTERVAL_US) return false;
+    click_repeat.taken_at[i] = now;
+    return true;
+}
+
 void wait_on_picture() {
     do {
         if (CYCLETOGGLE == 1) COLORCYCLE(DIRECTION);
         MOUSEPIC = 0;
         MOUSESTATUS(MOUSE_X, MOUSE_Y, MBUTS);
-        if ((MBUTS & 1) != 0) {
+        // Both are asked before either zooms: buttons down in one poll both count.
+        const bool left = click_taken(1, MBUTS);
+        const bool right = click_taken(2, MBUTS);
+        if (left) {
             if (SWITCHSCR != 1) zoom_in_at_pointer();
             BOKSTAV = ' ';
             MOUSEPIC = 1;
         }
-        if ((MBUTS & 2) != 0) {
+        if (right) {
             if (SWITCHSCR != 1) zoom_out_at_pointer();
             BOKSTAV = ' ';
             MOUSEPIC = 1;

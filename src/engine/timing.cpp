@@ -10,6 +10,12 @@ double milliseconds_between(const platform::timeb& start, const platform::timeb&
     return 1000.0 * (static_cast<double>(end.time) - start.time) + (end.millitm - start.millitm);
 }
 
+void advance(platform::timeb& stamp, long milliseconds) {
+    const long total = stamp.millitm + milliseconds;
+    stamp.time = static_cast<std::int32_t>(stamp.time + total / 1000);
+    stamp.millitm = static_cast<std::uint16_t>(total % 1000);
+}
+
 TimeSplit split_time(double milliseconds) {
     TimeSplit split;
     const double s = milliseconds / 1000;

@@ -23,6 +23,8 @@ inline constinit platform::timeb& D = time_stamps.D;
 
 // 1000 * (whole seconds of end - start) + (milliseconds of end - start).
 double milliseconds_between(const platform::timeb& start, const platform::timeb& end);
+// `stamp` moved later by `milliseconds` (0 or more).
+void advance(platform::timeb& stamp, long milliseconds);
 
 struct TimeSplit {
     std::int16_t hours = 0;

@@ -44,12 +44,21 @@ public:
     virtual void present(const Frame& frame) = 0;
     // Hands pending system events to `sink`; never blocks.
     virtual void pump(InputSink& sink) = 0;
-    // True when waits for the user's eyes and ears (retraces, fades, beeps) take real time.
+    // True when a person watches and listens in real time (a window); false headless,
+    // where only an input script can answer.
     virtual bool real_time() const = 0;
     // Display refresh rate in Hz, for pacing presents.
     virtual int refresh_rate() const = 0;
-    // The speaker: a square wave at `hertz`, or silence for 0.
-    virtual void tone(unsigned hertz) = 0;
+
+    // The program's clock in microseconds, never going back: the real clock in a window,
+    // a virtual one headless that moves only when the program sleeps.
+    virtual std::int64_t now() = 0;
+    // Lets `microseconds` pass on that clock (headless: at once).
+    virtual void sleep(std::int64_t microseconds) = 0;
+
+    // The speaker from time `at` (the clock above) on: a square wave at `hertz`, or
+    // silence for 0. Changes come in time order; `at` may lie a little ahead of now.
+    virtual void tone(unsigned hertz, std::int64_t at) = 0;
 };
 
 std::unique_ptr<Backend> make_headless_backend();

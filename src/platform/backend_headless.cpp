@@ -1,5 +1,6 @@
-// No display and no sound device: the framebuffer is all there is, and waits that exist
-// only for the user's eyes and ears take no time.
+// No display and no sound device: the framebuffer is all there is, and time is virtual:
+// it moves only when the program sleeps or waits for a refresh, so waits that exist for
+// the user's eyes and ears take no real time.
 #include "platform/backend.h"
 
 namespace vx::platform {
@@ -14,7 +15,14 @@ public:
     void pump(InputSink&) override {}
     bool real_time() const override { return false; }
     int refresh_rate() const override { return 70; }
-    void tone(unsigned) override {}
+    std::int64_t now() override { return clock_; }
+    void sleep(std::int64_t microseconds) override {
+        if (microseconds > 0) clock_ += microseconds;
+    }
+    void tone(unsigned, std::int64_t) override {}
+
+private:
+    std::int64_t clock_ = 0;
 };
 
 }  // namespace

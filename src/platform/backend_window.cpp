@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -88,7 +90,9 @@ public:
     void pump(InputSink& sink) override;
     bool real_time() const override { return true; }
     int refresh_rate() const override;
-    void tone(unsigned hertz) override;
+    std::int64_t now() override;
+    void sleep(std::int64_t microseconds) override;
+    void tone(unsigned hertz, std::int64_t at) override;
 
 private:
     static bool shows_anything();
@@ -334,7 +338,16 @@ int WindowBackend::refresh_rate() const {
     return mode.refresh_rate;
 }
 
-void WindowBackend::tone(unsigned hertz) {
+std::int64_t WindowBackend::now() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void WindowBackend::sleep(std::int64_t microseconds) {
+    if (microseconds > 0) std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+}
+
+void WindowBackend::tone(unsigned hertz, std::int64_t) {
     tone_generator_.hertz.store(hertz, std::memory_order_relaxed);
     if (hertz == 0 || audio_ != Audio::untried || !display_available()) return;
     // Opened once, on the first tone; a machine without sound carries on silently.

@@ -3,12 +3,31 @@
 #include <ctime>
 
 #include "platform/display.h"
+#include "platform/reset.h"
 
 namespace vx::platform {
+
+namespace {
+std::int64_t skipped_us = 0;  // virtual waits so far, on a backend without real time
+}
+
+std::int64_t now_us() { return backend().now(); }
+
+void sleep_us(std::int64_t microseconds) {
+    if (microseconds <= 0) return;
+    if (!backend().real_time()) skipped_us += microseconds;
+    backend().sleep(microseconds);
+}
 
 void ftime(timeb* stamp) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_sec += static_cast<time_t>(skipped_us / 1000000);
+    now.tv_nsec += static_cast<long>(skipped_us % 1000000) * 1000;
+    if (now.tv_nsec >= 1000000000L) {
+        now.tv_nsec -= 1000000000L;
+        ++now.tv_sec;
+    }
     tm local{};
     localtime_r(&now.tv_sec, &local);
     stamp->time = static_cast<std::int32_t>(now.tv_sec);
@@ -18,5 +37,7 @@ void ftime(timeb* stamp) {
 }
 
 void delay(int ms) { sleep_responsive(ms); }
+
+void reset_clock() { skipped_us = 0; }
 
 }  // namespace vx::platform

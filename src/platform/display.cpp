@@ -1,9 +1,8 @@
 #include "platform/display.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/mouse.h"
 #include "platform/video.h"
@@ -12,9 +11,8 @@ namespace vx::platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int retrace_hz = 70;
+constexpr std::int64_t retrace_us = 1000000 / retrace_hz;
 
 std::unique_ptr<Backend>& backend_slot() {
     // Never destroyed before the exit handlers that still draw and fade have run.
@@ -22,8 +20,12 @@ std::unique_ptr<Backend>& backend_slot() {
     return *slot;
 }
 
-Clock::time_point last_present{};
-Clock::time_point next_retrace{};
+struct Pacing {
+    std::int64_t last_present = 0;
+    std::int64_t next_retrace = 0;
+    bool presented = false;
+};
+Pacing pacing;
 
 void present_now() {
     Frame frame;
@@ -39,7 +41,8 @@ void present_now() {
     }
     backend().present(frame);
     display.frame_changed = false;
-    last_present = Clock::now();
+    pacing.last_present = now_us();
+    pacing.presented = true;
 }
 
 int set_mode(int mode, int width, int height) {
@@ -63,37 +66,36 @@ int set_mode(int mode, int width, int height) {
 
 Backend& backend() { return *backend_slot(); }
 
-void use_backend(std::unique_ptr<Backend> chosen) { backend_slot() = std::move(chosen); }
+void use_backend(std::unique_ptr<Backend> chosen) {
+    backend_slot() = std::move(chosen);
+    pacing = Pacing{};
+}
 
 void refresh_display(bool waiting) {
-    if (!backend().real_time()) {
-        display.frame_changed = false;
-        return;
-    }
     if (display.mode == TEXT_MODE || !display.frame_changed) return;
-    const auto frame_time = std::chrono::microseconds(1000000 / backend().refresh_rate());
-    if (waiting || Clock::now() - last_present >= frame_time) present_now();
+    const std::int64_t frame_time = 1000000 / std::max(1, backend().refresh_rate());
+    if (waiting || !pacing.presented || now_us() - pacing.last_present >= frame_time) present_now();
 }
 
 void wait_refresh() {
-    if (!backend().real_time()) return;
-    const auto now = Clock::now();
-    const auto period = std::chrono::microseconds(1000000 / retrace_hz);
-    if (next_retrace < now - period) next_retrace = now;
-    next_retrace += period;
+    const std::int64_t now = now_us();
+    if (pacing.next_retrace < now - retrace_us) pacing.next_retrace = now;
+    pacing.next_retrace += retrace_us;
     if (display.mode != TEXT_MODE && display.frame_changed) present_now();
     pump_events();
-    std::this_thread::sleep_until(next_retrace);
+    sleep_us(pacing.next_retrace - now_us());
 }
 
 void sleep_responsive(int ms) {
-    if (!backend().real_time() || ms <= 0) return;
-    const auto until = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < until) {
+    if (ms <= 0) return;
+    const std::int64_t until = now_us() + std::int64_t{ms} * 1000;
+    while (true) {
         refresh_display(true);
         pump_events();
-        const auto slice = std::min<Clock::duration>(std::chrono::milliseconds(10), until - Clock::now());
-        if (slice > Clock::duration::zero()) std::this_thread::sleep_for(slice);
+        const std::int64_t left = until - now_us();
+        if (left <= 0) break;
+        // In slices, so the window answers while the program pauses.
+        sleep_us(std::min<std::int64_t>(10000, left));
     }
 }
 

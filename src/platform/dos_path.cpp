@@ -37,18 +37,24 @@ std::string find_component(const fs::path& directory, const std::string& name) {
 
 namespace {
 std::string& root_slot() {
-    static std::string root = [] {
-        std::error_code ec;
-        const fs::path here = fs::current_path(ec);
-        return ec ? std::string(".") : here.string();
-    }();
+    static std::string root;  // empty until first asked
     return root;
 }
 }  // namespace
 
-const std::string& drive_root() { return root_slot(); }
+const std::string& drive_root() {
+    std::string& root = root_slot();
+    if (root.empty()) {
+        std::error_code ec;
+        const fs::path here = fs::current_path(ec);
+        root = ec ? std::string(".") : here.string();
+    }
+    return root;
+}
 
 void set_drive_root(std::string directory) { root_slot() = std::move(directory); }
+
+void forget_drive_root() { root_slot().clear(); }
 
 std::string dos_to_host_path(std::string_view dos_name) {
     // DOS names hold no blanks: a blank-padded name ends at its first blank.

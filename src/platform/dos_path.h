@@ -20,5 +20,7 @@ std::FILE* dos_fopen(std::string_view dos_name, const char* mode);
 // first asked, unless set).
 const std::string& drive_root();
 void set_drive_root(std::string directory);
+// The next drive_root() takes the current directory again, as a new program would.
+void forget_drive_root();
 
 }  // namespace vx::platform

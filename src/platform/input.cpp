@@ -1,26 +1,27 @@
 #include "platform/input.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <thread>
 
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/reset.h"
 #include "platform/script.h"
 
 namespace vx::platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr std::int64_t pump_interval_us = 4000;  // while drawing
+constexpr std::int64_t idle_sleep_us = 1000;
 
 std::deque<int> keys;
 std::function<void()> close_handler;
 bool closing = false;
-Clock::time_point last_pump{};
+std::int64_t last_pump = 0;
 
 // What the user does in the window. With an input script in force the script alone
 // speaks for the keyboard and the pointer, so that a demonstration runs as written.
@@ -32,8 +33,7 @@ public:
     void pointer(int x, int y, int buttons) override {
         if (script_active()) return;
         place_pointer(x, y);
-        pointer_state.pressed_since_read |= buttons & ~pointer_state.buttons;
-        pointer_state.buttons = buttons;
+        set_buttons(buttons);
     }
     void close() override { request_close(); }
 };
@@ -44,7 +44,7 @@ KitInput kit_input;
 
 void pump_events() {
     backend().pump(kit_input);
-    last_pump = Clock::now();
+    last_pump = now_us();
 }
 
 void input_poll() {
@@ -59,10 +59,9 @@ void input_poll() {
     display.palette_changed = false;
 
     // While drawing, talk to the window system only every few milliseconds.
-    if (!drawn || Clock::now() - last_pump >= std::chrono::milliseconds(4)) pump_events();
+    if (!drawn || now_us() - last_pump >= pump_interval_us) pump_events();
     script_on_poll(drawn);
 
-    if (!backend().real_time()) return;
     if (drawn) {
         refresh_display(false);
     } else if (recoloured) {
@@ -71,7 +70,7 @@ void input_poll() {
     } else {
         // Nothing happens between polls: the program waits for the user, so let the core rest.
         refresh_display(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sleep_us(idle_sleep_us);
     }
 }
 
@@ -99,6 +98,13 @@ void request_close() {
 }
 
 void program_ending() { closing = true; }
+
+void reset_input() {
+    keys.clear();
+    close_handler = {};
+    closing = false;
+    last_pump = 0;
+}
 
 int kbhit() {
     input_poll();

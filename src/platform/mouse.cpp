@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/machine.h"
@@ -51,6 +52,19 @@ void place_pointer(int x, int y) {
     pointer_state.y = ny;
     pointer_changed();
 }
+
+void set_buttons(int buttons) {
+    const int pressed = buttons & ~pointer_state.buttons;
+    pointer_state.pressed_since_read |= pressed;
+    for (int i = 0; i < 2; ++i) {
+        if ((pressed & (1 << i)) == 0) continue;
+        ++pointer_state.presses[i].count;
+        pointer_state.presses[i].at = now_us();
+    }
+    pointer_state.buttons = buttons;
+}
+
+ButtonPress last_press(int button_bit) { return pointer_state.presses[button_bit == 2 ? 1 : 0]; }
 
 void MOUSEENTER() {
     pointer_state.entered = true;

@@ -2,6 +2,8 @@
 // over the shown picture only, never into the framebuffer.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/types.h"
 
 namespace vx::platform {
@@ -17,12 +19,20 @@ void MOUSECURSORDEFAULT();  // the arrow
 int WHICHMOUSE();           // buttons, 0 for no mouse
 void MOUSEINFO(int& major, int& minor, int& type, int& irq);
 
+// The presses of one button so far: how many, and when the last one began (the
+// program's clock).
+struct ButtonPress {
+    std::uint32_t count = 0;
+    std::int64_t at = 0;
+};
+
 // What the kit knows of the pointer.
 struct PointerState {
     int x = 0;
     int y = 0;
     int buttons = 0;
     int pressed_since_read = 0;  // buttons that went down since the last read, even if up again
+    ButtonPress presses[2]{};    // left, right
     bool entered = false;
     bool shown = false;
     MouseCursor cursor{};
@@ -33,5 +43,9 @@ const MouseCursor& default_mouse_cursor();
 
 // Moves the pointer, clamped to the current mode.
 void place_pointer(int x, int y);
+// The buttons held are now `buttons` (from the window or the input script).
+void set_buttons(int buttons);
+// The presses of the button with bit `button_bit` (1 left, 2 right).
+ButtonPress last_press(int button_bit);
 
 }  // namespace vx::platform

@@ -75,7 +75,7 @@ void PALIOAUTO(const PaletteData& palette, int first, int last, int speed) {
     if (!clamp_range(first, last) || speed == 0) return;
     // Speed 16 takes about a second, twice the speed half as long, 128 and more at once.
     const int magnitude = std::abs(speed);
-    const int steps = backend().real_time() && magnitude < 128 ? 70 * 16 / magnitude : 0;
+    const int steps = magnitude < 128 ? 70 * 16 / magnitude : 0;
     for (int step = 1; step < steps; ++step) {
         const int level = speed > 0 ? step : steps - step;
         for (int i = first; i <= last; ++i) display.palette[i] = scaled(palette[i], level, steps);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/reset.h"
 
 namespace vx::platform {
 
@@ -55,6 +56,10 @@ int XMSFREE(int handle) {
     if (!valid(handle)) return 0;
     store()[handle] = StoredScreen{};
     return 1;
+}
+
+void reset_screen_store() {
+    for (StoredScreen& screen : store()) screen = StoredScreen{};
 }
 
 int free_screen_handles() {

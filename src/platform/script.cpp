@@ -9,6 +9,7 @@
 #include "platform/input.h"
 #include "platform/mouse.h"
 #include "platform/pcx.h"
+#include "platform/reset.h"
 
 namespace vx::platform {
 
@@ -168,11 +169,11 @@ void run_step(const ScriptStep& step) {
             runner.wait = Wait::pointer_read;
             break;
         case ScriptStep::Kind::press:
-            pointer_state.buttons |= step.buttons;
+            set_buttons(pointer_state.buttons | step.buttons);
             runner.wait = Wait::pointer_read;
             break;
         case ScriptStep::Kind::release:
-            pointer_state.buttons = 0;
+            set_buttons(0);
             runner.wait = Wait::pointer_read;
             break;
         case ScriptStep::Kind::wait:
@@ -249,5 +250,7 @@ void script_on_poll(bool drawn_since_last_poll) {
 }
 
 void script_on_pointer_read() { runner.pointer_seen = true; }
+
+void reset_script() { runner = Runner{}; }
 
 }  // namespace vx::platform

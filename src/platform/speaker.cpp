@@ -1,21 +1,38 @@
 #include "platform/speaker.h"
 
+#include <algorithm>
+
+#include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/reset.h"
 
 namespace vx::platform {
 
 namespace {
-unsigned current = 0;
+
+struct Speaker {
+    unsigned hertz = 0;
+    std::int64_t changed_at = 0;
+};
+Speaker speaker;
+
+}  // namespace
+
+void sound_at(unsigned hertz, std::int64_t at) {
+    if (hertz == speaker.hertz) return;
+    // Changes stay in time order, whatever the caller's clock did.
+    at = std::max(at, speaker.changed_at);
+    speaker.hertz = hertz;
+    speaker.changed_at = at;
+    backend().tone(hertz, at);
 }
 
-void sound(unsigned hertz) {
-    if (hertz == current) return;
-    current = hertz;
-    backend().tone(hertz);
-}
+void sound(unsigned hertz) { sound_at(hertz, now_us()); }
 
 void nosound() { sound(0); }
 
-unsigned speaker_frequency() { return current; }
+unsigned speaker_frequency() { return speaker.hertz; }
+
+void reset_speaker() { speaker = Speaker{}; }
 
 }  // namespace vx::platform

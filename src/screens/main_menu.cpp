@@ -24,6 +24,7 @@
 #include "screens/option_dialogs.h"
 #include "screens/picture_saving.h"
 #include "ui/buttons.h"
+#include "ui/keep_in_view.h"
 #include "ui/text_entry.h"
 #include "ui/text_rows.h"
 
@@ -77,6 +78,7 @@ void precalc() {
     status_row_text("Please wait while calculating... (ESC to abort)");
     ftime(&C);
     DOFRACTAL2();
+    const bool aborted = BOKSTAV == 27;
     BOKSTAV = 'k';
     ftime(&D);
     const TimeSplit time = split_time(milliseconds_between(C, D) * resolution_factor());
@@ -84,6 +86,8 @@ void precalc() {
     TEMP_TIME3 = time.minutes;
     ELAPSED_TIME2 = time.seconds;
     MOUSESHOW();
+    // The preview takes a moment: it stays until it has been seen, or a key or click.
+    if (!aborted) keep_in_view(PREVIEW_SHOWN_US);
 }
 
 void switch_screen() {
@@ -133,6 +137,7 @@ void about_box() {
     do {
         MOUSESTATUS(MOUSE_X, MOUSE_Y, MBUTS);
     } while (MBUTS == 0);
+    menu_screen_shown();  // the click that closed the box presses nothing under it
     BOKSTAV = 28;
     MOUSESHOW();
 }
@@ -161,11 +166,14 @@ void run_action(int button) {
 
 }  // namespace
 
+void menu_screen_shown() { menu_state.presses_before_menu = last_press(1).count; }
+
 void back_to_menu_mode() {
     MOUSEEXIT();
     RES800();
     MOUSEENTER();
     MOUSECURSORDEFAULT();
+    menu_screen_shown();
 }
 
 void show_cd_state(bool toggled) {
@@ -189,6 +197,10 @@ void main_menu_round() {
         // The click that closed a dialog acts on the main screen.
         MBUTS = 1;
         ALREADYPRESSED = 0;
+    } else if (last_press(1).count == menu_state.presses_before_menu) {
+        // The button is still down from the click that ended a display (or it went down
+        // before the menu came back): it presses nothing.
+        MBUTS &= ~1;
     }
     if ((MBUTS & 1) == 0) return;
     CHECK_BUTTONS();
@@ -197,6 +209,7 @@ void main_menu_round() {
 }
 
 void MAIN_FRACTAL() {
+    menu_screen_shown();  // the click that ended the title
     RITA_MAIN_FRACTAL();
     VIDEOON();
     while (true) main_menu_round();

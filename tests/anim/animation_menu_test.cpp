@@ -12,6 +12,7 @@
 #include "engine/timing.h"
 #include "platform/pcx.h"
 #include "support/menu_fixture.h"
+#include "ui/keep_in_view.h"
 
 namespace vx::testing {
 namespace {
@@ -91,7 +92,8 @@ TEST_F(AnimationMenuTest, BaseNameIsLocatedOnEveryClick) {
 
 TEST_F(AnimationMenuTest, PrecalcPreviewsEveryFrameAndEstimatesTheRun) {
     small_animation(4);
-    run_menu(animation_button(4) + "idle 30\n");
+    // Each frame stays a twelfth of a second, the last a second: about 1250 idle polls.
+    run_menu(animation_button(4) + "wait 1500\nidle 30\n");
     EXPECT_EQ(STEP, 5);
     EXPECT_EQ(ITER, ITERANIMSTOP);  // the last frame previewed
     EXPECT_NEAR(ZOOM, ZOOMANIMSTOP, 1e-9);
@@ -101,9 +103,21 @@ TEST_F(AnimationMenuTest, PrecalcPreviewsEveryFrameAndEstimatesTheRun) {
     EXPECT_TRUE(status_shows(""));
     // With one frame the end set is previewed once.
     small_animation(1);
-    run_menu(animation_button(4) + "idle 30\n");
+    run_menu(animation_button(4) + "wait 1500\nidle 30\n");
     EXPECT_EQ(STEP, 2);
     EXPECT_EQ(P, PANIMSTOP);
+}
+
+// The run plays like a little film: every frame stays a twelfth of a second, the last a
+// second; that time is not part of the estimate.
+TEST_F(AnimationMenuTest, APreviewRunIsSeenFrameByFrame) {
+    small_animation(4);
+    const std::int64_t before = now_us();
+    run_menu(animation_button(4) + "wait 1500\nidle 30\n");
+    EXPECT_EQ(STEP, 5);
+    EXPECT_GE(now_us() - before, 3 * 1000000 / 12 + ui::PREVIEW_SHOWN_US);
+    EXPECT_LT(ELAPSED_TIME3, 5.0);  // a few milliseconds of work, times 13.333
+    EXPECT_EQ(TEMP_TIME8, 0);
 }
 
 TEST_F(AnimationMenuTest, EscapeStopsThePreviewRun) {

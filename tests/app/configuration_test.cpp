@@ -10,6 +10,7 @@
 #include "engine/image_params.h"
 #include "engine/palettes.h"
 #include "platform/dos_path.h"
+#include "support/recording_backend.h"
 #include "support/temp_dir.h"
 
 namespace vx::testing {
@@ -152,6 +153,23 @@ TEST_F(LoadFiles, MissingPaletteFolderOrConfiguration) {
     std::filesystem::remove(dir.path / "vorbelix.cfg");
     write("VORBELIX.CFG", "palette1=palettes\\lava.map\n");
     EXPECT_LOADFILES_EXIT("Error: Can't read vorbelix.cfg!");
+}
+
+// The beep before the message, heard as the process ends: the tones are printed after
+// the message, on the same stream, by an exit handler of the test.
+TEST_F(LoadFiles, AMissingConfigurationBeepsForASecondBeforeItsMessage) {
+    write("palettes/lava.map", "0 0 0\n");
+    EXPECT_EXIT(
+        {
+            static std::shared_ptr<Record> heard = record_from_now();
+            std::atexit([] {
+                for (const auto& t : heard->tones) std::printf("tone %u at %lld\n", t.hertz, static_cast<long long>(t.at));
+            });
+            dup2(2, 1);
+            LOADFILES();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "Error: Can't find vorbelix.cfg\n(.|\n)*tone 800 at 0\ntone 0 at 1000000");
 }
 
 TEST_F(LoadFiles, ReadsTheConfigurationAndTheTenPalettes) {

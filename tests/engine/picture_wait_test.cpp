@@ -1,6 +1,8 @@
 // The wait on a finished picture: keys and clicks through input scripts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/colour_cycling.h"
 #include "engine/view.h"
 #include "support/engine_fixture.h"
@@ -46,15 +48,46 @@ TEST_F(PictureWaitTest, RightClickZoomsOutAndBothButtonsApplyBothRules) {
     EXPECT_EQ(ITER, 50);  // 60, then 50
 }
 
-TEST_F(PictureWaitTest, AHeldButtonZoomsAgainAfterEveryPicture) {
-    BOKSTAV = 27;
-    script("wait 10\npress\nwait 1000000\n");
-    START_FRACTAL();
-    EXPECT_EQ(ZOOM, 2);
-    BOKSTAV = 'k';
-    START_FRACTAL();  // computed; its wait sees the button still down
-    EXPECT_EQ(ZOOM, 4);
-    EXPECT_EQ(ITER, 72);
+// Pictures rendered again while the wait ends by a click, as the main menu does; the
+// times (program clock) at which each picture's wait ended.
+std::vector<std::int64_t> render_while_clicked() {
+    std::vector<std::int64_t> ends;
+    do {
+        START_FRACTAL();
+        ends.push_back(now_us());
+        BOKSTAV = 'k';
+    } while (MOUSEPIC == 1 && ends.size() < 100);
+    return ends;
+}
+
+TEST_F(PictureWaitTest, AClickZoomsOnceHoweverLongUpToAHeldRepeat) {
+    // Held for this many idle polls of about a millisecond each, then let go.
+    for (const int held : {0, 50, 120, 200, 400}) {
+        restart();
+        RESO.assign("320*200 ");
+        script("idle 5\npress\nwait " + std::to_string(held) + "\nrelease\nidle 20\nkey space\n");
+        ASSERT_NO_THROW(render_while_clicked()) << held;
+        EXPECT_EQ(ZOOM, 2) << held;
+        EXPECT_EQ(ITER, 60) << held;
+    }
+}
+
+TEST_F(PictureWaitTest, AHeldButtonRepeatsAtTheHumanPace) {
+    RESO.assign("320*200 ");
+    script("idle 5\npress\nwait 2000\nrelease\nidle 20\nkey space\n");
+    const std::vector<std::int64_t> ends = render_while_clicked();
+    const std::int64_t pressed = last_press(1).at;
+    // The click, then repeats: the first half a second after the press, then about three
+    // a second (each as soon as it is due: a picture takes no time on the virtual clock).
+    ASSERT_GE(ends.size(), 4U);
+    EXPECT_LT(ends[0] - pressed, 10000);
+    EXPECT_GE(ends[1] - pressed, REPEAT_DELAY_US);
+    EXPECT_LT(ends[1] - pressed, REPEAT_DELAY_US + 10000);
+    for (std::size_t i = 2; i + 1 < ends.size(); ++i) {
+        EXPECT_GE(ends[i] - ends[i - 1], REPEAT_INTERVAL_US) << i;
+        EXPECT_LT(ends[i] - ends[i - 1], REPEAT_INTERVAL_US + 10000) << i;
+    }
+    EXPECT_EQ(ZOOM, std::pow(2.0, static_cast<double>(ends.size() - 1)));
 }
 
 TEST_F(PictureWaitTest, CyclingKeys) {
@@ -89,6 +122,34 @@ TEST_F(PictureWaitTest, CyclingRotatesThePaletteAndItIsKeptForTheRedisplay) {
     }
     EXPECT_EQ(PALE, PALETTE1);
     EXPECT_GT(steps, 0);
+}
+
+// What the user sees while cycling: one step of the palette per display refresh, the
+// way chosen with f or b, entry 0 still.
+TEST_F(PictureWaitTest, CyclingShowsOneStepPerRefresh) {
+    for (const int direction : {1, -1}) {
+        CYCLETOGGLE = 1;
+        DIRECTION = direction;
+        record->clear();
+        ASSERT_TRUE(wait_with("wait 40\nkey space\n"));
+        // From the picture in its own palette on, every change of what is shown.
+        std::vector<Record::Present> shown;
+        for (const auto& p : record->presents) {
+            if (shown.empty() ? p.palette == PALETTE1 : p.palette != shown.back().palette) shown.push_back(p);
+        }
+        ASSERT_GE(shown.size(), 20U) << direction;
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            const auto& before = shown[i - 1].palette;
+            const auto& after = shown[i].palette;
+            EXPECT_EQ(after[0], before[0]);
+            for (int entry = 1; entry <= 255; ++entry) {
+                const int from = direction == 1 ? (entry == 1 ? 255 : entry - 1) : (entry == 255 ? 1 : entry + 1);
+                ASSERT_EQ(after[entry], before[from]) << direction << " present " << i << " entry " << entry;
+            }
+            // The first steps fall in with the refreshes; from then on one refresh apart.
+            if (i >= 4) EXPECT_EQ(shown[i].at - shown[i - 1].at, 1000000 / 70) << i;
+        }
+    }
 }
 
 TEST_F(PictureWaitTest, DigitsChoosePalettesZeroIsTheTenth) {

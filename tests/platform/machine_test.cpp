@@ -7,13 +7,7 @@ namespace {
 
 using namespace vx::platform;
 
-class MachineTest : public KitTest {
-protected:
-    void TearDown() override {
-        reset_machine_setting();
-        KitTest::TearDown();
-    }
-};
+using MachineTest = KitTest;
 
 TEST_F(MachineTest, ThisMachineAnswersHonestly) {
     EXPECT_EQ(WHICHVGA(), 16);  // headless counts as a display

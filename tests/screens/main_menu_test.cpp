@@ -7,7 +7,9 @@
 #include "cd/simulated_disc.h"
 #include "engine/image_params.h"
 #include "engine/timing.h"
+#include "platform/pictures.h"
 #include "support/menu_fixture.h"
+#include "ui/keep_in_view.h"
 
 namespace vx::testing {
 namespace {
@@ -53,6 +55,44 @@ TEST_F(MainMenuTest, PrecalcDrawsThePreviewAndEstimatesTheFullPicture) {
     EXPECT_EQ(BOKSTAV, 'k');
     EXPECT_EQ(YCORD, 121);  // the whole preview ran
     EXPECT_TRUE(pointer_state.shown);
+}
+
+// The preview is drawn in a moment; it stays on the screen for a second before the menu
+// is drawn over it, unless a key or a click comes first (and is left for the menu).
+TEST_F(MainMenuTest, ThePreviewStaysInViewForASecond) {
+    const auto preview_dots = [] {
+        int dots = 0;
+        for (int y = 1; y <= 119; y += 2)
+            for (int x = 247; x <= 405; x += 2) dots += GETPOINT(x, y) >= 9 && GETPOINT(x, y) <= 24;
+        return dots;
+    };
+    std::int64_t took = 0;  // the round of the menu that ran the Precalc button
+    script(menu_click(BUTTON_PRECALC) + "wait 900\nshot held.pcx\nwait 300\nidle 30\n");
+    TempDir dir;
+    try {
+        RITA_MAIN_FRACTAL();
+        VIDEOON();
+        while (true) {
+            const std::int64_t start = now_us();
+            main_menu_round();
+            if (D.time != 0 && took == 0) took = now_us() - start;
+        }
+    } catch (const ScriptOver&) {
+    }
+    EXPECT_EQ(preview_dots(), 0);  // the menu is drawn over it in the end
+    EXPECT_GE(took, ui::PREVIEW_SHOWN_US);
+    RES800();
+    ASSERT_EQ(PCXPUT(SET, 0, 0, "held.pcx"), 1);
+    EXPECT_EQ(preview_dots(), 80 * 60);  // still there most of a second later
+
+    // A key ends the wait at once, and the menu reads it.
+    restart();
+    RES800();
+    MOUSEENTER();
+    const std::int64_t before = now_us();
+    run_menu(menu_click(BUTTON_PRECALC) + "wait 200\nkey x\nidle 30\n");
+    EXPECT_LT(now_us() - before, ui::PREVIEW_SHOWN_US);
+    EXPECT_EQ(BOKSTAV, 'x');
 }
 
 TEST_F(MainMenuTest, EscapeInThePreviewIsReported) {
@@ -131,6 +171,44 @@ TEST_F(MainMenuTest, CdKeysPlayTheSimulatedDisc) {
         }
     }
     cd::use_driver(nullptr);
+}
+
+// The click that ends a full-screen display, the pointer left over a menu button (here
+// Quit, at (80, 410)), ends only the display.
+TEST_F(MainMenuTest, TheClickThatEndsADisplayPressesNothingUnderIt) {
+    const std::string held_click = "move 80 410\npress\nwait 150\nrelease\nidle 30\n";
+    struct Case {
+        const char* name;
+        std::string before;  // from the menu to the display
+    } cases[] = {
+        {"title", ""},
+        {"switch screen", menu_click(BUTTON_SWITCH_SCREEN) + "idle 30\n"},
+        {"about box", menu_click(BUTTON_ABOUT) + "idle 30\n"},
+    };
+    for (const Case& c : cases) {
+        restart();
+        RES800();
+        MOUSEENTER();
+        script("idle 5\n" + (c.before.empty() ? "" : "key space\n" + c.before) + held_click);
+        try {
+            ui::LOAD_PICTURE(0, 0, 0, 0);
+            MAIN_FRACTAL();
+        } catch (const ScriptOver&) {
+        }
+        EXPECT_EQ(MAXX, 799) << c.name;
+        EXPECT_FALSE(shows("Are you sure? (y/n)", 0, 500)) << c.name;
+    }
+    // A click that begins on the menu still presses the button.
+    restart();
+    RES800();
+    MOUSEENTER();
+    script("idle 5\nkey space\n" + menu_click(BUTTON_QUIT) + "idle 30\n");
+    try {
+        ui::LOAD_PICTURE(0, 0, 0, 0);
+        MAIN_FRACTAL();
+    } catch (const ScriptOver&) {
+    }
+    EXPECT_TRUE(shows("Are you sure? (y/n)", 0, 500));
 }
 
 }  // namespace

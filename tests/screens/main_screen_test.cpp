@@ -94,13 +94,24 @@ TEST_F(MainScreenTest, TimeRowsClampSecondsAndPlaceTheUnits) {
     EXPECT_TRUE(shows("5", 670, 270));
 }
 
-TEST_F(MainScreenTest, TheClickSoundsEvenWithSoundOff) {
+TEST_F(MainScreenTest, AMessageClicksAt800HertzFor100MsWhateverTheSoundSetting) {
+    for (const int music : {0, 1}) {
+        record->clear();
+        script("wait 1000000\n");
+        ERRORMSG = MSG_VALUES_DEFAULT;
+        MUSIC = music;
+        RITA_MAIN_FRACTAL();
+        EXPECT_EQ(ERRORMSG, MSG_NONE);
+        ASSERT_EQ(record->tone_sequence(), (std::vector<unsigned>{800, 0})) << music;
+        EXPECT_EQ(record->tones[1].at - record->tones[0].at, 100000) << music;
+    }
+}
+
+TEST_F(MainScreenTest, TheWelcomeAndAnEmptyStatusLineMakeNoSound) {
     script("wait 1000000\n");
-    ERRORMSG = MSG_VALUES_DEFAULT;
-    MUSIC = 0;
-    RITA_MAIN_FRACTAL();
-    EXPECT_EQ(ERRORMSG, MSG_NONE);
-    EXPECT_EQ(speaker_frequency(), 0U);  // sounded and silenced again
+    RITA_MAIN_FRACTAL();  // the welcome
+    RITA_MAIN_FRACTAL();  // nothing pending
+    EXPECT_TRUE(record->tones.empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// A fresh program state on a headless kit: the engine's globals at their starting
-// values and ten palettes with names, each of its own colour.
+// A fresh program on a headless kit with ten palettes with names, each of its own
+// colour; the end of the input script ends the test's action.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "app/reset.h"
 #include "engine/image_params.h"
 #include "engine/palettes.h"
 #include "engine/picture_wait.h"
@@ -25,14 +26,6 @@ protected:
     void SetUp() override {
         KitTest::SetUp();
         platform::set_close_handler([] { throw ScriptOver{}; });
-        engine::image_params = engine::ImageParams{};
-        engine::working_values = engine::WorkingValues{};
-        engine::program_state = engine::ProgramState{};
-        engine::renderer_state = engine::RendererState{};
-        engine::wait_state = engine::WaitState{};
-        engine::stored_picture = engine::StoredPicture{};
-        engine::palette_files = engine::PaletteFiles{};
-        engine::use_pixel_path(engine::PixelPath::fast);
         for (int n = 1; n <= 10; ++n) {
             engine::FILENAMES[n - 1].assign(("pal" + std::to_string(n) + ".map").c_str());
             auto& palette = engine::palette_number(n);
@@ -44,9 +37,10 @@ protected:
         // As the menu leaves it after every picture: neither Escape nor a blank.
         engine::BOKSTAV = 'k';
     }
-    void TearDown() override {
-        platform::XMSFREE(engine::HANDLE);
-        KitTest::TearDown();
+    // A fresh program again, for the next case of a table.
+    void restart() {
+        app::reset_program();
+        SetUp();
     }
 
     // Runs `action` with `input` as the script; true when the action returned before the

@@ -1,8 +1,10 @@
-// A fresh headless kit for each test, in a mode of its choosing.
+// A fresh headless kit for each test (the test main has reset the whole program), with
+// a recording backend, in the 640*480 mode.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,16 +12,14 @@
 #include "platform/input.h"
 #include "platform/kit.h"
 #include "platform/script.h"
+#include "support/recording_backend.h"
 
 namespace vx::testing {
 
 class KitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::use_backend(platform::make_headless_backend());
-        platform::clear_keys();
-        platform::pointer_state = platform::PointerState{};
-        platform::run_script({});
+        record = record_from_now();
         platform::set_close_handler([this] { ++closes; });
         platform::RES640();
     }
@@ -40,6 +40,7 @@ protected:
         return n;
     }
 
+    std::shared_ptr<Record> record;  // what the user saw and heard
     int closes = 0;
 };
 

@@ -21,13 +21,6 @@ class MenuTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        screens::shown_times = screens::ShownTimes{};
-        screens::dialog_state = screens::DialogState{};
-        screens::menu_state = screens::MenuState{};
-        anim::animation_frames = anim::AnimationFrames{};
-        anim::animation_run = anim::AnimationRun{};
-        ui::button_table = ui::ButtonTable{};
-        ui::title_state = ui::TitleState{};
         platform::RES800();
         platform::MOUSEENTER();
     }

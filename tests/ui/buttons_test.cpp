@@ -15,8 +15,6 @@ class ButtonsTest : public KitTest {
 protected:
     void SetUp() override {
         KitTest::SetUp();
-        button_table = ButtonTable{};
-        title_state = TitleState{};
         RES800();
     }
     void make(const char* label, int x, int y, int w) {

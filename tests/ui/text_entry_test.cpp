@@ -14,7 +14,6 @@ class TextEntryTest : public KitTest {
 protected:
     void SetUp() override {
         KitTest::SetUp();
-        program_state = ProgramState{};
         platform::RES800();
     }
 };
@@ -49,10 +48,11 @@ TEST_F(TextEntryTest, EscapeKeepsTheNameAndSaysSo) {
     EXPECT_EQ(BOKSTAV, 27);
 }
 
-TEST_F(TextEntryTest, SureTakesOnlySmallYAndN) {
+TEST_F(TextEntryTest, SureBeepsThenTakesOnlySmallYAndN) {
     script("type YNx\nkey y\nwait 1000000\n");
     EXPECT_EQ(SURE(), 1);
-    EXPECT_EQ(platform::speaker_frequency(), 0U);
+    ASSERT_EQ(record->tone_sequence(), (std::vector<unsigned>{800, 0}));
+    EXPECT_EQ(record->tones[1].at - record->tones[0].at, 100000);
     script("type Y\nkey n\nwait 1000000\n");
     EXPECT_EQ(SURE(), 0);
 }

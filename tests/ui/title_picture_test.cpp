@@ -14,11 +14,6 @@ using namespace vx::ui;
 
 class TitlePictureTest : public KitTest {
 protected:
-    void SetUp() override {
-        KitTest::SetUp();
-        title_state = TitleState{};
-        engine::program_state = engine::ProgramState{};
-    }
     TempDir dir;
 };
 
@@ -46,10 +41,12 @@ TEST_F(TitlePictureTest, ShowsThePictureWithItsPaletteThenTheMenuModeSwitchedOff
     EXPECT_EQ(GETPOINT(300, 200), (200 * 640 + 300) % 251);
 }
 
-TEST_F(TitlePictureTest, MissingPictureShowsTheErrorAndWaitsForAClick) {
+TEST_F(TitlePictureTest, MissingPictureBeepsForASecondShowsTheErrorAndWaitsForAClick) {
     RES640();
     script("idle 5\nshot error.pcx\nclick 5 5\nwait 1000000\n");
     LOAD_PICTURE(0, 0, 0, 0);
+    ASSERT_EQ(record->tone_sequence(), (std::vector<unsigned>{800, 0}));
+    EXPECT_EQ(record->tones[1].at - record->tones[0].at, 1000000);
     EXPECT_EQ(PCXPAL[0], (RGB{0, 0, 0}));
     EXPECT_EQ(PCXPAL[10], (RGB{63, 63, 63}));
     EXPECT_EQ(PCXPAL[5], (RGB{0, 0, 0}));
