@@ -52,10 +52,24 @@ std::uint32_t count(const Perturbation& k, const FloatExp& cxe, const FloatExp& 
         if (ext) {
             const FloatExp* zx = k.reference->ext_x.data();
             const FloatExp* zy = k.reference->ext_y.data();
-            step<Formula>(ex, ey, zx[m], zy[m], cxe, cye);
-            ++m;
-            ++n;
-            ++steps;
+            // A difference this small is far inside every map's radius; the maps' own
+            // numbers are plain doubles, only the difference and the offset need exponents.
+            const BlaStep* s =
+                k.bla != nullptr ? k.bla->find(m, (ex * ex + ey * ey).to_double(), nmax - n) : nullptr;
+            if (s != nullptr) {
+                const FloatExp nx = ex * s->a11 + ey * s->a12 + cxe * s->b11 + cye * s->b12;
+                const FloatExp ny = ex * s->a21 + ey * s->a22 + cxe * s->b21 + cye * s->b22;
+                ex = nx;
+                ey = ny;
+                m += s->length;
+                n += s->length;
+                skipped += static_cast<std::uint64_t>(s->length);
+            } else {
+                step<Formula>(ex, ey, zx[m], zy[m], cxe, cye);
+                ++m;
+                ++n;
+                ++steps;
+            }
             const FloatExp fx = zx[m] + ex, fy = zy[m] + ey;
             if (n >= nmax) break;
             // |Z + d|^2 - 4 = (|Z|^2 - 4) + 2 Re(conj(Z) d) + |d|^2, the last below any double here.

@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeepCase{"spiral_1e50", 1, spiral_p, spiral_q, "1e50", 3000, 100, false},
                       DeepCase{"dense_1e26", 1, dense_p, dense_q, "1e26", 20000, 100, false},
                       DeepCase{"misiurewicz_1e400", 1, misiurewicz_p, misiurewicz_q, "1e400", 2000, 15, true},
+                      DeepCase{"misiurewicz_1e1000", 1, misiurewicz_p, misiurewicz_q, "1e1000", 4000, 15, true},
                       DeepCase{"z4_tip_1e20", 3, z4_tip_p, "0", "1e20", 3000, 10, false},
                       DeepCase{"fun_tip_1e20", 4, "-1.99999999999999999999", "1e-20", "1e20", 3000, 8, false}),
     [](const ::testing::TestParamInfo<DeepCase>& info) { return std::string(info.param.name); });
