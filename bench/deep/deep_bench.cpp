@@ -27,14 +27,11 @@ constexpr Scene scenes[] = {
     {"spiral", formula_mandel,
      "-3.47526746561276033062373630384149575174620804558205601779400722784760699088264733e-26",
      "9.999999999999999999999999883844933490464246318848508082597952304781892577787564672e-1", "1e50", 20000},
-    // A minibrot of period 18774 in the seahorse valley: hair with counts near the cap.
-    {"seahorse", formula_mandel,
+    // Inside a minibrot of period 18774 in the seahorse valley: every pixel runs to the
+    // cap, the case where skipping steps matters most.
+    {"inside", formula_mandel,
      "-8.8039158089608633804411016028008722618734185214491723478669259943630464e-1",
      "-2.1956049484914863638732589164247396482119813379725536045433973709142280e-1", "1e50", 20000},
-    // The edge of a minibrot deep in the seahorse valley, found by zooming ten times at a
-    // time towards the pixel of the highest count: nearly every pixel needs thousands.
-    {"edge", formula_mandel, "-7.43643865391602085049654015663915322567248711248989322795617648068481e-1",
-     "1.31826077851250172143974985438049952222222222222233176838810641627543e-1", "1e50", 20000},
     // c = i at zoom 1e400: the differences need exponents of their own.
     {"extended", formula_mandel, "0", "1", "1e400", 5000},
     {"z4", formula_z4, "-1.2599210498948731647672106072782283505702514647015079800819751121552996765139595", "0",
