@@ -36,7 +36,7 @@ bool fail(std::string& error, std::string message) {
 
 }  // namespace
 
-bool Decimal::parse(std::string_view text, Decimal& out, std::string& error) {
+std::string Decimal::problem(std::string_view text, Decimal& out) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     bool negative = false;
@@ -57,25 +57,24 @@ bool Decimal::parse(std::string_view text, Decimal& out, std::string& error) {
         std::string lower;
         for (char c : rest) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         if (lower.rfind("inf", 0) == 0 || lower.rfind("nan", 0) == 0)
-            return fail(error, quoted(text) + " is not a finite number");
-        return fail(error, quoted(text) + " is no decimal number");
+            return "is not a finite number";
+        return "is no decimal number";
     }
     if (static_cast<long>(all.size()) > max_digits)
-        return fail(error, quoted(text) + " has " + std::to_string(all.size()) + " digits, more than " +
-                               std::to_string(max_digits));
+        return "has " + std::to_string(all.size()) + " digits, more than " + std::to_string(max_digits);
     long exponent = 0;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         bool exponent_negative = false;
         if (i < n && (text[i] == '+' || text[i] == '-')) exponent_negative = text[i++] == '-';
-        if (i >= n || !is_digit(text[i])) return fail(error, quoted(text) + " is no decimal number");
+        if (i >= n || !is_digit(text[i])) return "is no decimal number";
         while (i < n && is_digit(text[i])) {
             exponent = exponent * 10 + (text[i++] - '0');
-            if (exponent > max_exponent) return fail(error, quoted(text) + " has an exponent out of range");
+            if (exponent > max_exponent) return "has an exponent out of range";
         }
         if (exponent_negative) exponent = -exponent;
     }
-    if (i != n) return fail(error, quoted(text) + " is no decimal number");
+    if (i != n) return "is no decimal number";
 
     Decimal d;
     d.text_ = std::string(text);
@@ -87,7 +86,13 @@ bool Decimal::parse(std::string_view text, Decimal& out, std::string& error) {
     d.negative_ = negative;
     if (!d.digits_.empty()) d.point_ = static_cast<long>(all.size() - first) - fraction_digits + exponent;
     out = std::move(d);
-    return true;
+    return {};
+}
+
+bool Decimal::parse(std::string_view text, Decimal& out, std::string& error) {
+    const std::string why = problem(text, out);
+    if (why.empty()) return true;
+    return fail(error, quoted(text) + " " + why);
 }
 
 Decimal Decimal::from_double(double value) {
@@ -124,31 +129,37 @@ bool Decimal::magnitude_above_power(long power) const {
     return point_ > power + 1 || (point_ == power + 1 && digits_ != "1");
 }
 
-bool parse_coordinate(std::string_view text, std::string_view what, Decimal& out, std::string& error) {
-    std::string why;
+std::string coordinate_problem(std::string_view text, Decimal& out) {
     Decimal d;
-    if (!Decimal::parse(text, d, why)) return fail(error, std::string(what) + ": " + why);
+    if (std::string why = Decimal::problem(text, d); !why.empty()) return why;
     if (!d.magnitude_below_power(max_coordinate_power))
-        return fail(error, std::string(what) + ": " + quoted(text) + " is too large (the limit is 1e" +
-                               std::to_string(max_coordinate_power) + ")");
+        return "is too large (the limit is 1e" + std::to_string(max_coordinate_power) + ")";
     out = std::move(d);
-    return true;
+    return {};
+}
+
+std::string zoom_problem(std::string_view text, Decimal& out) {
+    Decimal d;
+    if (std::string why = Decimal::problem(text, d); !why.empty()) return why;
+    if (d.is_zero() || d.negative()) return "must be above 0";
+    if (d.magnitude_above_power(max_zoom_power))
+        return "is past the deepest zoom, 1e" + std::to_string(max_zoom_power);
+    if (d.magnitude_below_power(min_zoom_power))
+        return "is below the smallest zoom, 1e" + std::to_string(min_zoom_power);
+    out = std::move(d);
+    return {};
+}
+
+bool parse_coordinate(std::string_view text, std::string_view what, Decimal& out, std::string& error) {
+    const std::string why = coordinate_problem(text, out);
+    if (why.empty()) return true;
+    return fail(error, std::string(what) + ": " + quoted(text) + " " + why);
 }
 
 bool parse_zoom(std::string_view text, std::string_view what, Decimal& out, std::string& error) {
-    std::string why;
-    Decimal d;
-    if (!Decimal::parse(text, d, why)) return fail(error, std::string(what) + ": " + why);
-    if (d.is_zero() || d.negative())
-        return fail(error, std::string(what) + ": the zoom must be above 0, not " + quoted(text));
-    if (d.magnitude_above_power(max_zoom_power))
-        return fail(error, std::string(what) + ": " + quoted(text) + " is past the deepest zoom, 1e" +
-                               std::to_string(max_zoom_power));
-    if (d.magnitude_below_power(min_zoom_power))
-        return fail(error, std::string(what) + ": " + quoted(text) + " is below the smallest zoom, 1e" +
-                               std::to_string(min_zoom_power));
-    out = std::move(d);
-    return true;
+    const std::string why = zoom_problem(text, out);
+    if (why.empty()) return true;
+    return fail(error, std::string(what) + ": " + quoted(text) + " " + why);
 }
 
 }  // namespace vx::deep

@@ -38,6 +38,9 @@ public:
     // Parses `text`: [+-]digits[.digits][e[+-]digits] (or .digits), nothing else: no
     // blanks, no inf or nan, no hexadecimal. False with a one-line reason in `error`.
     static bool parse(std::string_view text, Decimal& out, std::string& error);
+    // The same with the reason as a phrase that follows the number ("is no decimal
+    // number", "has 6000 digits, more than 5000"); empty when `text` is one.
+    static std::string problem(std::string_view text, Decimal& out);
     // The shortest text that reads back as exactly `value` (finite).
     static Decimal from_double(double value);
 
@@ -65,6 +68,10 @@ private:
 // `what` names the value in the message ("--p", "zoom in location.toml", ...).
 bool parse_coordinate(std::string_view text, std::string_view what, Decimal& out, std::string& error);
 bool parse_zoom(std::string_view text, std::string_view what, Decimal& out, std::string& error);
+// The reasons alone, as phrases that follow the number ("is past the deepest zoom,
+// 1e2000", "must be above 0"); empty when `text` is a coordinate or a zoom.
+std::string coordinate_problem(std::string_view text, Decimal& out);
+std::string zoom_problem(std::string_view text, Decimal& out);
 
 // ---- Views --------------------------------------------------------------------------
 
