@@ -151,7 +151,9 @@ struct Stats {
 // `stop` ended the work (`error` left empty; the rows not reached are 0).
 bool render_deep_counts(const View& view, std::vector<std::uint32_t>& counts, const Hooks& hooks = {},
                         Stats* stats = nullptr, std::string* error = nullptr);
-// The same as colour indexes (the explorer's rule) into `out`, rows `stride` bytes apart.
+// The same as colour indexes (the explorer's rule) into `out`, rows `stride` bytes apart,
+// each row as soon as it is done (no counts of the whole picture are held); rows that a
+// stop kept from being done are left as they were.
 bool render_deep_indexes(const View& view, std::uint8_t* out, std::ptrdiff_t stride, const Hooks& hooks = {},
                          Stats* stats = nullptr, std::string* error = nullptr);
 

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <memory>
 
@@ -61,10 +63,9 @@ bool choose_reference(const View& view, long bits, long steps, bool extended, co
     return true;
 }
 
-}  // namespace
-
-bool render_deep_counts(const View& view, std::vector<std::uint32_t>& counts, const Hooks& hooks, Stats* stats,
-                        std::string* error) {
+// Every row's counts handed to `row_done(y, counts)` on the worker that computed it.
+bool render_rows(const View& view, const Hooks& hooks, Stats* stats, std::string* error,
+                 const std::function<void(int y, const std::uint32_t* counts)>& row_done) {
     Stats local;
     Stats& st = stats != nullptr ? *stats : local;
     st = Stats{};
@@ -74,7 +75,6 @@ bool render_deep_counts(const View& view, std::vector<std::uint32_t>& counts, co
     }
     if (error != nullptr) error->clear();
     const int width = view.width, height = view.height;
-    counts.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
 
     const long bits = precision_bits(view);
     st.precision = static_cast<int>(bits);
@@ -127,9 +127,11 @@ bool render_deep_counts(const View& view, std::vector<std::uint32_t>& counts, co
     bool stopped = false;
     st.threads = run_rows(height, hooks.threads, hooks.stop, hooks.progress, [&](int y) {
         PixelCounters c;
-        std::uint32_t* line = counts.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        std::vector<std::uint32_t> line(static_cast<std::size_t>(width));
         for (int x = 0; x < width; ++x)
-            line[x] = perturbed_count(k, column[static_cast<std::size_t>(x)], row[static_cast<std::size_t>(y)], c);
+            line[static_cast<std::size_t>(x)] =
+                perturbed_count(k, column[static_cast<std::size_t>(x)], row[static_cast<std::size_t>(y)], c);
+        row_done(y, line.data());
         steps += c.steps;
         skipped += c.skipped;
         rebases += c.rebases;
@@ -141,17 +143,25 @@ bool render_deep_counts(const View& view, std::vector<std::uint32_t>& counts, co
     return !stopped;
 }
 
+}  // namespace
+
+bool render_deep_counts(const View& view, std::vector<std::uint32_t>& counts, const Hooks& hooks, Stats* stats,
+                        std::string* error) {
+    counts.clear();
+    if (!deep_refusal(view).empty()) return render_rows(view, hooks, stats, error, {});
+    const auto width = static_cast<std::size_t>(view.width);
+    counts.assign(width * static_cast<std::size_t>(view.height), 0);
+    return render_rows(view, hooks, stats, error, [&](int y, const std::uint32_t* line) {
+        std::copy(line, line + width, counts.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * width));
+    });
+}
+
 bool render_deep_indexes(const View& view, std::uint8_t* out, std::ptrdiff_t stride, const Hooks& hooks, Stats* stats,
                          std::string* error) {
-    std::vector<std::uint32_t> counts;
-    const bool whole = render_deep_counts(view, counts, hooks, stats, error);
-    if (counts.empty()) return false;
-    for (int y = 0; y < view.height; ++y)
-        for (int x = 0; x < view.width; ++x)
-            out[static_cast<std::ptrdiff_t>(y) * stride + x] = static_cast<std::uint8_t>(
-                engine::colour_index(counts[static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) +
-                                            static_cast<std::size_t>(x)]));
-    return whole;
+    return render_rows(view, hooks, stats, error, [&](int y, const std::uint32_t* line) {
+        std::uint8_t* to = out + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < view.width; ++x) to[x] = static_cast<std::uint8_t>(engine::colour_index(line[x]));
+    });
 }
 
 }  // namespace vx::deep
