@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/pcx.h"
+#include "platform/view_record.h"
+#include "render/location.h"
+#include "render/png.h"
 
 namespace {
 
@@ -114,6 +117,27 @@ void pcx_seeds(const fs::path& dir) {
     write_seed(dir, "cut-palette.pcx", cut);
 }
 
+// Pictures with a view record, in the PCX header or as a PNG's location text.
+void view_record_seeds(const fs::path& dir) {
+    std::vector<std::uint8_t> p7x5;
+    for (int i = 0; i < 35; ++i) p7x5.push_back(static_cast<std::uint8_t>(i * 37));
+    const ViewRecord views[] = {{1, 0.0, 0.0, 1.0, 50.0, 1.0, false},
+                                {2, -0.743643887037151, 0.131825904205330, 2e13, 1e9, 3.5, true},
+                                {5, 1e300, -5e-324, 1e-300, 1.0, 100.0, false}};
+    int n = 0;
+    for (const ViewRecord& view : views) {
+        std::string pcx = picture(7, 5, p7x5);
+        put_view_record(pcx, view);
+        write_seed(dir, "record-" + std::to_string(n) + ".pcx", pcx);
+        vx::render::Location location{vx::render::view_of(view), {}};
+        if (n == 1) location.palette.colours = test_palette();
+        write_seed(dir, "record-" + std::to_string(n) + ".png",
+                   vx::render::encode_png(p7x5.data(), 7, 5, test_palette(), vx::render::location_text(location, "")));
+        ++n;
+    }
+    write_seed(dir, "no-record.pcx", picture(7, 5, p7x5));
+}
+
 void script_seeds(const fs::path& dir) {
     write_seed(dir, "keys.txt",
                "# every key form\n"
@@ -148,7 +172,8 @@ int main(int argc, char** argv) {
     const struct {
         const char* target;
         void (*make)(const fs::path&);
-    } makers[] = {{"fuzz_pcx", pcx_seeds}, {"fuzz_script", script_seeds}, {"fuzz_settings", settings_seeds}};
+    } makers[] = {{"fuzz_pcx", pcx_seeds}, {"fuzz_script", script_seeds}, {"fuzz_settings", settings_seeds},
+                   {"fuzz_view_record", view_record_seeds}};
     for (const auto& maker : makers) {
         std::error_code ec;
         fs::create_directories(out / maker.target, ec);

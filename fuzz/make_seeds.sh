@@ -22,6 +22,52 @@ done
 head -n 3 "$data/palettes/lava.map" >"$out/fuzz_palette/short.map"
 sed 's/$/\r/' "$data/palettes/ice.map" | head -n 20 >"$out/fuzz_palette/crlf.map"
 
+# Location and animation files as users write them.
+mkdir -p "$out/fuzz_location" "$out/fuzz_animation"
+cat >"$out/fuzz_location/seahorse.toml" <<'TOML'
+formula = "Mandelbrot"
+p = -0.743643887037151
+q = 0.131825904205330
+zoom = 20000.0
+iter = 1000
+x = 1.0
+palette = "palettes/lava.map"
+TOML
+cat >"$out/fuzz_location/odd-forms.toml" <<'TOML'
+# numbers in every form TOML allows
+formula = 2
+p = -1_000.5e-3 # a comment
+q = +0.0
+zoom = 1E10
+iter = 1_000
+x = 2.5
+square = true
+palette = [[0, 4, 8], [252, 252, 252]]
+TOML
+printf 'formula = "mandelbrot cos"\r\np = 1.5\r\n' >"$out/fuzz_location/crlf.toml"
+cat >"$out/fuzz_animation/zoom.toml" <<'TOML'
+formula = "Mandelbrot"
+palette = "palettes/lava.map"
+frames = 250
+[start]
+p = -0.743643887
+q = 0.131825904
+zoom = 1.0
+iter = 100
+[end]
+p = -0.743643887
+q = 0.131825904
+zoom = 1e9
+iter = 2000
+TOML
+cat >"$out/fuzz_animation/inline.toml" <<'TOML'
+formula = "Mandelbrot zX"
+frames = 3
+square = true
+start = { p = -2, q = 2, zoom = 1e-3, iter = 1, x = 0.5 }
+end = { p = 2.0, q = -2.0, zoom = 1e14, iter = 1e9, x = 100 }
+TOML
+
 cp "$data/vorbelix.cfg" "$out/fuzz_config/"
 sed 's/$/\r/' "$data/vorbelix.cfg" >"$out/fuzz_config/crlf.cfg"
 head -n 5 "$data/vorbelix.cfg" >"$out/fuzz_config/five-palettes.cfg"

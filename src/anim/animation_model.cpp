@@ -1,8 +1,8 @@
 #include "anim/animation_model.h"
 
-#include <cmath>
 #include <cstdio>
 
+#include "engine/animation_values.h"
 #include "engine/image_params.h"
 #include "engine/program_state.h"
 #include "engine/renderer.h"
@@ -41,7 +41,7 @@ void locate_base_name() {
     }
 }
 
-double zoom_multiplier() { return std::pow(ZOOMANIMSTOP / ZOOMANIMSTART, 1.0 / static_cast<double>(NRFRAMES)); }
+double zoom_multiplier() { return animation_zoom_multiplier(ZOOMANIMSTART, ZOOMANIMSTOP, NRFRAMES); }
 
 void begin_run() {
     STEP = 1;
@@ -50,14 +50,14 @@ void begin_run() {
 }
 
 void compute_frame_values() {
-    // The difference is divided by the frame count before it is multiplied by the frame number.
-    const double k = STEP;
-    const double n = static_cast<double>(NRFRAMES);
-    P = ((PANIMSTOP - PANIMSTART) / n) * k + PANIMSTART;
-    Q = ((QANIMSTOP - QANIMSTART) / n) * k + QANIMSTART;
-    ITER = ((ITERANIMSTOP - ITERANIMSTART) / n) * k + ITERANIMSTART;
-    ZOOM = ZOOM * ZOOMANIMFACTOR;
-    G = ((GANIMSTOP - GANIMSTART) / n) * k + GANIMSTART;
+    const FrameValues start{PANIMSTART, QANIMSTART, ZOOMANIMSTART, ITERANIMSTART, GANIMSTART};
+    const FrameValues stop{PANIMSTOP, QANIMSTOP, ZOOMANIMSTOP, ITERANIMSTOP, GANIMSTOP};
+    const FrameValues frame = next_frame_values(start, stop, NRFRAMES, STEP, ZOOM, ZOOMANIMFACTOR);
+    P = frame.p;
+    Q = frame.q;
+    ITER = frame.iter;
+    ZOOM = frame.zoom;
+    G = frame.g;
 }
 
 int frame_digits(unsigned long frames) {

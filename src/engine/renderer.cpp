@@ -7,6 +7,7 @@
 #include "engine/image_params.h"
 #include "engine/palettes.h"
 #include "engine/passes.h"
+#include "engine/picture_view.h"
 #include "engine/picture_wait.h"
 #include "engine/program_state.h"
 #include "engine/row_pool.h"
@@ -146,6 +147,7 @@ void START_FRACTAL() {
     if (SWITCHSCR != 1) {
         compute_passes();
         ftime(&W);
+        stored_picture.view = view_record_of_image_params();
     }
     nosound();
     const int pointcol = GETPOINT(MAXX, MAXY);

@@ -4,6 +4,7 @@
 
 #include "platform/fixed_text.h"
 #include "platform/types.h"
+#include "platform/view_record.h"
 
 namespace vx::engine {
 
@@ -11,6 +12,7 @@ struct StoredPicture {
     int HANDLE = 0;  // the screen store's handle, 0 while nothing is stored
     FixedText<8> SAVERES{"640*480 "};
     platform::PaletteData TEMPPAL{};  // the palette when the picture was left, rotation included
+    platform::ViewRecord view{};      // what the last picture was computed from, for its saved file
 };
 inline constinit StoredPicture stored_picture{};
 inline constinit int& HANDLE = stored_picture.HANDLE;

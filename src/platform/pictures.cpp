@@ -64,7 +64,9 @@ int PCXPUT(int mode, int x, int y, const char* name) {
     return 1;
 }
 
-int PCXMAKE(int x1, int y1, int x2, int y2, const char* name) {
+namespace {
+
+int make_pcx(int x1, int y1, int x2, int y2, const char* name, const ViewRecord* view) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     x1 = std::max(x1, 0);
@@ -74,9 +76,18 @@ int PCXMAKE(int x1, int y1, int x2, int y2, const char* name) {
     if (x1 > x2 || y1 > y2) return 0;
     const std::string path = dos_to_host_path(name);
     if (path.empty()) return 0;
-    const std::string bytes = encode_pcx(display.pixels.data() + static_cast<std::size_t>(y1) * display.width + x1,
-                                         x2 - x1 + 1, y2 - y1 + 1, display.width, display.palette);
+    std::string bytes = encode_pcx(display.pixels.data() + static_cast<std::size_t>(y1) * display.width + x1,
+                                   x2 - x1 + 1, y2 - y1 + 1, display.width, display.palette);
+    if (view != nullptr && !put_view_record(bytes, *view)) return 0;
     return write_file_atomically(path, bytes) ? 1 : 0;
+}
+
+}  // namespace
+
+int PCXMAKE(int x1, int y1, int x2, int y2, const char* name) { return make_pcx(x1, y1, x2, y2, name, nullptr); }
+
+int pcx_make_with_view(int x1, int y1, int x2, int y2, const char* name, const ViewRecord& view) {
+    return make_pcx(x1, y1, x2, y2, name, &view);
 }
 
 }  // namespace vx::platform

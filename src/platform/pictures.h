@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "platform/view_record.h"
 
 namespace vx::platform {
 
@@ -13,5 +14,7 @@ int PCXPUT(int mode, int x, int y, const char* name);
 // Writes the screen rectangle (x1, y1)-(x2, y2) with the display palette; 1 when the
 // whole file was written. A failure leaves any earlier file of that name untouched.
 int PCXMAKE(int x1, int y1, int x2, int y2, const char* name);
+// PCXMAKE with the view the picture was computed from in the header.
+int pcx_make_with_view(int x1, int y1, int x2, int y2, const char* name, const ViewRecord& view);
 
 }  // namespace vx::platform

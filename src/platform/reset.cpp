@@ -4,6 +4,7 @@
 #include "platform/dos_path.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
+#include "platform/terminal.h"
 #include "platform/video.h"
 
 namespace vx::platform {
@@ -28,6 +29,7 @@ void reset_platform() {
     reset_screen_store();
     reset_machine_setting();
     forget_drive_root();
+    reset_stop_signals();
 }
 
 }  // namespace vx::platform

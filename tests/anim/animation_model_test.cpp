@@ -4,6 +4,7 @@
 
 #include "anim/animation_menu.h"
 #include "anim/animation_model.h"
+#include "engine/animation_values.h"
 #include "engine/image_params.h"
 #include "engine/program_state.h"
 #include "engine/renderer.h"
@@ -42,6 +43,38 @@ TEST_F(AnimationModelTest, FrameValuesOfTheInitialAnimation) {
     EXPECT_EQ(ITER, 147);  // ((147 - 58) / 25) * 25 + 58
     // The order of the operations: the difference divided first, then multiplied.
     EXPECT_EQ(ITER, ((147.0 - 58.0) / 25) * 25 + 58.0);
+}
+
+// The frame values with arguments are the run's own: frame k has the same bits whether
+// a run starts at frame 1 or a range starts at k.
+TEST_F(AnimationModelTest, FrameValuesWithArgumentsAreTheRunsWhereverARangeStarts) {
+    struct Case {
+        AnimationFrames sets;
+        unsigned long frames;
+    } cases[] = {
+        {AnimationFrames{}, 25},
+        {{-0.743643887, 0.131825904, 1.0, 100.0, 1.0, -0.74364388703, 0.13182590420, 1e9, 2000.0, 1.0}, 1000},
+        {{0.3, -0.2, 3.0, 10.5, 0.5, -1.9, 1.7, 0.25, 900.25, 7.0}, 7},
+        {{1.0, 1.0, 5.0, 50.0, 2.0, 1.0, 1.0, 5.0, 50.0, 2.0}, 1},
+    };
+    for (const auto& c : cases) {
+        animation_frames = c.sets;
+        NRFRAMES = c.frames;
+        const FrameValues start{PANIMSTART, QANIMSTART, ZOOMANIMSTART, ITERANIMSTART, GANIMSTART};
+        const FrameValues stop{PANIMSTOP, QANIMSTOP, ZOOMANIMSTOP, ITERANIMSTOP, GANIMSTOP};
+        EXPECT_EQ(animation_zoom_multiplier(start.zoom, stop.zoom, c.frames), zoom_multiplier());
+        begin_run();
+        for (unsigned long k = 1; k <= c.frames; ++k, ++STEP) {
+            compute_frame_values();
+            // A range that begins here computes its first frame on its own.
+            const FrameValues alone = frame_values_at(start, stop, c.frames, k);
+            EXPECT_EQ(alone.p, P) << k;
+            EXPECT_EQ(alone.q, Q) << k;
+            EXPECT_EQ(alone.zoom, ZOOM) << k;
+            EXPECT_EQ(alone.iter, ITER) << k;
+            EXPECT_EQ(alone.g, G) << k;
+        }
+    }
 }
 
 TEST_F(AnimationModelTest, EqualZoomsOneFrameAndEqualSets) {

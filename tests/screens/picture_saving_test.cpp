@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/image_params.h"
+#include "platform/view_record.h"
 #include "screens/picture_saving.h"
 #include "support/menu_fixture.h"
 
@@ -108,6 +111,28 @@ TEST_F(PictureSavingTest, ExtensionsTooLongNamesAndMissingFolders) {
     EXPECT_EQ(std::string(FILEE.c_str()).substr(0, 9), "frame.pcx");
     EXPECT_FALSE(std::filesystem::exists(dir.path / "frame.pcx"));
     EXPECT_FALSE(std::filesystem::exists(dir.path / "other.pcx"));
+}
+
+// The saved file names the view of the picture it holds: the one it was computed from,
+// not the values changed since.
+TEST_F(PictureSavingTest, TheSavedPictureRemembersItsOwnView) {
+    P = -0.5;
+    Q = 0.25;
+    ZOOM = 3.0;
+    G = 2.5;
+    FRACTAL.assign(FRACTAL_2);
+    render("320*200 ");
+    P = 1.0;
+    ZOOM = 99.0;
+    FRACTAL.assign(FRACTAL_5);
+    save("pic");
+    ASSERT_TRUE(status_shows("Picture saved!"));
+    std::ifstream in(dir.path / "pic.pcx", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto view = view_record_of_pcx(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(view.has_value());
+    EXPECT_EQ(*view, (ViewRecord{2, -0.5, 0.25, 3.0, 20.0, 2.5, false}));
 }
 
 }  // namespace

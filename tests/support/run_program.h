@@ -35,6 +35,7 @@ inline std::string read_whole(const std::filesystem::path& path) {
 struct ProgramOptions {
     std::vector<std::pair<std::string, std::string>> settings;  // VORBELIX_* and others, set in the child
     long file_size_limit = 0;  // bytes a file may reach (0: no limit), as on a full disk
+    std::string program = {};  // the program to run; the explorer when empty
 };
 
 // Starts the program with `args` in `directory`, headless unless the settings say
@@ -63,7 +64,7 @@ inline pid_t start_program(const std::filesystem::path& directory, const std::ve
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         std::vector<char*> argv;
-        std::string exe = VORBELIX_EXE;
+        std::string exe = options.program.empty() ? std::string(VORBELIX_EXE) : options.program;
         argv.push_back(exe.data());
         std::vector<std::string> copies(args);
         for (auto& a : copies) argv.push_back(a.data());

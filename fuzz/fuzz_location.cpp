@@ -1,0 +1,73 @@
+// Location files (TOML): whatever the text, the reader either refuses it with one line
+// naming the file and line, or gives a view whose every value is valid and whose
+// numbers are toml++'s own; the file we write from that view reads back to the same
+// bits, and writing it again gives the same text.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include <toml++/toml.h>
+
+#include "fuzz_support.h"
+#include "platform/view_record.h"
+#include "render/location.h"
+
+namespace {
+
+using namespace vx::render;
+using vx::fuzz::check;
+
+constexpr const char* name = "fuzz.toml";
+
+void check_problem(const Problem& problem) {
+    check(problem.status == status_bad_input, "a refused file is bad input");
+    check(problem.message.rfind(name, 0) == 0, "the message names the file");
+    check(problem.message.find('\n') == std::string::npos, "the message is one line");
+}
+
+// The values toml++ itself reads for the keys, where they are numbers.
+void check_same_as_toml(const std::string& text, const View& view) {
+    toml::table table;
+    try {
+        table = toml::parse(text);
+    } catch (const toml::parse_error&) {
+        check(false, "toml++ reads what we read");
+    }
+    const std::pair<const char*, double> values[] = {
+        {"p", view.p.value}, {"q", view.q.value}, {"zoom", view.zoom.value}, {"iter", view.iter.value}, {"x", view.x.value}};
+    for (const auto& [key, value] : values) {
+        const toml::node* node = table.get(key);
+        if (node == nullptr) continue;
+        if (const auto* f = node->as_floating_point()) check(f->get() == value, "floats as toml++ reads them");
+        if (const auto* i = node->as_integer()) check(static_cast<double>(i->get()) == value, "integers as toml++ reads them");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 64 * 1024) return 0;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    Location location;
+    if (Problem problem = parse_location(text, name, "", location)) {
+        check_problem(problem);
+        return 0;
+    }
+    const View& view = location.view;
+    check(view.formula >= 1 && view.formula <= 5, "a formula 1..5");
+    const std::pair<const char*, double> values[] = {
+        {"p", view.p.value}, {"q", view.q.value}, {"zoom", view.zoom.value}, {"iter", view.iter.value}, {"x", view.x.value}};
+    for (const auto& [key, value] : values) check(!view_value_problem(key, value), "every value valid");
+    check_same_as_toml(text, view);
+
+    const std::string written = location_text(location, "");
+    Location again;
+    const Problem problem = parse_location(written, name, "", again);
+    if (problem) std::fprintf(stderr, "%s\n%s\n", problem.message.c_str(), written.c_str());
+    check(!problem, "what we write reads back");
+    check(record_of(again.view) == record_of(view), "the same view, bit for bit");
+    check(again.palette.colours == location.palette.colours, "the same palette colours");
+    if (!location.palette.colours) check(again.palette.path == location.palette.path, "the same palette path");
+    check(location_text(again, "") == written, "written again, the same text");
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "render/output.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "platform/pcx.h"
+#include "platform/view_record.h"
+#include "render/files.h"
+#include "render/location.h"
+#include "render/png.h"
+
+namespace vx::render {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A PNG of 16384 * 16384 pixels stays well below this even when nothing compresses.
+constexpr std::size_t max_png_bytes = std::size_t{300} * 1024 * 1024;
+
+platform::PaletteData display_palette(const platform::PaletteData& stored) {
+    platform::PaletteData palette{};
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {static_cast<std::uint8_t>(stored[i].r / 4), static_cast<std::uint8_t>(stored[i].g / 4),
+                      static_cast<std::uint8_t>(stored[i].b / 4)};
+    return palette;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+Problem read_pcx_picture(const std::string& path, SavedPicture& picture) {
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return bad_input("picture " + shown(path) + " cannot be read");
+    platform::PcxInfo info;
+    platform::PaletteData palette{};
+    SavedPicture read;
+    const bool ok = platform::read_pcx(file.get(), info, palette, {});
+    if (!ok) return bad_input("picture " + shown(path) + " is not a PCX picture that can be read");
+    std::uint8_t header[128];
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file.get()) != sizeof header)
+        return bad_input("picture " + shown(path) + " cannot be read");
+    const auto record = platform::view_record_of_pcx(header);
+    if (!record) return bad_input("picture " + shown(path) + " has no Vorbelix view record");
+    read.width = info.width;
+    read.height = info.height;
+    read.location.view = view_of(*record);
+    read.location.palette = PaletteChoice{"", display_palette(palette)};
+    picture = std::move(read);
+    return {};
+}
+
+Problem read_png_picture(const std::string& path, const std::string& bytes, SavedPicture& picture) {
+    DecodedPng png;
+    if (!decode_png(bytes, png)) return bad_input("picture " + shown(path) + " is not a PNG picture that Vorbelix wrote");
+    if (!png.text) return bad_input("picture " + shown(path) + " has no Vorbelix view text");
+    SavedPicture read;
+    read.width = png.width;
+    read.height = png.height;
+    if (Problem problem = parse_location(*png.text, path + " (its vorbelix text)", fs::path(path).parent_path().string(),
+                                         read.location))
+        return problem;
+    read.location.palette = PaletteChoice{"", display_palette(png.palette)};
+    read.png_text = *png.text;
+    picture = std::move(read);
+    return {};
+}
+
+}  // namespace
+
+std::optional<Format> format_of(const std::string& path) {
+    std::string extension = fs::path(path).extension().string();
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (extension == ".png") return Format::png;
+    if (extension == ".pcx") return Format::pcx;
+    return std::nullopt;
+}
+
+std::string picture_file(Format format, const Picture& picture, const platform::PaletteData& palette,
+                         const Location& location, const std::string& path) {
+    if (format == Format::png) {
+        const std::string text = location_text(location, fs::path(path).parent_path().string());
+        return encode_png(picture.indexes.data(), picture.width, picture.height, palette, text);
+    }
+    std::string bytes = platform::encode_pcx(picture.indexes.data(), picture.width, picture.height, picture.width, palette);
+    if (!platform::put_view_record(bytes, record_of(location.view))) return {};
+    return bytes;
+}
+
+Problem read_saved_picture(const std::string& path, SavedPicture& picture) {
+    if (Problem problem = check_regular_file(path, "picture")) return problem;
+    char start[8] = {};
+    {
+        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+        if (!file) return bad_input("picture " + shown(path) + " cannot be read");
+        if (std::fread(start, 1, sizeof start, file.get()) != sizeof start)
+            return bad_input("picture " + shown(path) + " is too short to be a picture");
+    }
+    if (std::string_view(start, sizeof start) != std::string_view("\x89PNG\r\n\x1a\n", 8)) return read_pcx_picture(path, picture);
+    std::string bytes;
+    if (Problem problem = read_whole_file(path, "picture", max_png_bytes, bytes)) return problem;
+    return read_png_picture(path, bytes, picture);
+}
+
+}  // namespace vx::render

@@ -1,0 +1,32 @@
+#include "render/picture.h"
+
+namespace vx::render {
+
+engine::FrameView frame_view_of(const View& view, int width, int height) {
+    engine::FrameView frame;
+    frame.fractaltype = view.formula;
+    frame.p = view.p.value;
+    frame.q = view.q.value;
+    // As the renderer derives them: ZOOM2 = 1 / ZOOM, then the two ranges.
+    const double zoom2 = 1 / view.zoom.value;
+    frame.rangex = zoom2 * 5.4;
+    frame.rangey = zoom2 * 4.0;
+    if (view.square) frame.rangex = frame.rangey / (height - 1) * (width - 1);
+    frame.iter = view.iter.value;
+    frame.g = view.x.value;
+    return frame;
+}
+
+bool render_picture(const View& view, int width, int height, const engine::FrameHooks& hooks, Picture& picture) {
+    picture.width = width;
+    picture.height = height;
+    picture.indexes.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    if (!engine::render_frame_indexes(frame_view_of(view, width, height), width, height, picture.indexes.data(), width,
+                                      hooks))
+        return false;
+    const std::size_t corner = static_cast<std::size_t>(height - 1) * width + (width - 1);
+    picture.indexes[corner - width] = picture.indexes[corner];
+    return true;
+}
+
+}  // namespace vx::render
