@@ -25,6 +25,8 @@ engine::FrameView frame_view_of(const View& view, int width, int height);
 
 // Every pixel of the picture, with the explorer's last touch (the pixel above the
 // bottom-right corner takes the corner's colour). False when `hooks.stop` ended it.
+// Every picture and frame of vorbelix-render comes from here; the view's numbers keep
+// the text they were given, for a path that needs more digits than a double holds.
 bool render_picture(const View& view, int width, int height, const engine::FrameHooks& hooks, Picture& picture);
 
 }  // namespace vx::render

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/view_record.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
 
@@ -30,9 +31,22 @@ TEST(MenuSession, RenderZoomSaveAndQuit) {
                                  menu(6) + "type \\mine\nkey enter\n" + menu(11) + "idle 30\nkey y\nwait 1000000\n");
     const auto result = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "session.txt"}});
     EXPECT_EQ(result.status, 0);
-    // The saved picture is the second one, as it was on the screen.
-    EXPECT_EQ(read_whole(dir.path / "mine.pcx"), read_whole(dir.path / "second.pcx"));
-    EXPECT_GT(std::filesystem::file_size(dir.path / "mine.pcx"), 1000U);
+    // The saved picture is the second one, as it was on the screen; only its header's
+    // spare bytes differ: they hold the view it was computed from, the clicked zoom.
+    std::string saved = read_whole(dir.path / "mine.pcx");
+    const std::string shown = read_whole(dir.path / "second.pcx");
+    ASSERT_EQ(saved.size(), shown.size());
+    EXPECT_GT(saved.size(), 1000U);
+    const auto view = platform::view_record_of_pcx(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size()));
+    ASSERT_TRUE(view.has_value());
+    EXPECT_EQ(view->formula, 1);
+    EXPECT_EQ(view->zoom, 2.0);
+    EXPECT_EQ(view->iter, 50.0 * 1.2);
+    EXPECT_EQ(shown.substr(platform::view_record_offset, platform::view_record_size),
+              std::string(platform::view_record_size, '\0'));
+    saved.replace(platform::view_record_offset, platform::view_record_size, platform::view_record_size, '\0');
+    EXPECT_EQ(saved, shown);
 }
 
 TEST(MenuSession, TheEndOfTheScriptClosesTheWindowLikeQuit) {

@@ -396,5 +396,26 @@ TEST(RenderProgram, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     }
 }
 
+// Run as a user who may not write the folder: the same failure, the old file kept.
+TEST(RenderProgram, AFolderTheUserMayNotWriteGivesStatusOneAndKeepsTheOldFile) {
+    const fs::path setpriv = "/usr/bin/setpriv";
+    if (geteuid() != 0 || !fs::exists(setpriv)) GTEST_SKIP() << "needs root and setpriv to run as another user";
+    ProgramDir dir;
+    dir.write("old.png", "the old picture");
+    fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    ProgramOptions options;
+    options.program = setpriv.string();
+    const auto result = finish_program(start_program(dir.path,
+                                                     {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                      VORBELIX_RENDER_EXE, "--size", "64x48", "-o", "old.png"},
+                                                     options),
+                                       dir.path);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("could not write old.png (Permission denied)"), std::string::npos) << result.err;
+    EXPECT_EQ(read_whole(dir.path / "old.png"), "the old picture");
+    EXPECT_TRUE(hidden_files(dir.path).empty());
+}
+
 }  // namespace
 }  // namespace vx::testing
