@@ -197,7 +197,8 @@ bool is_deep_animation(const Animation& animation, int width, int height) {
 bool zooms_past_the_doubles(const Animation& animation) {
     for (const View* view : {&animation.start, &animation.end})
         if (!std::isfinite(view->zoom.value) || !std::isfinite(5.4 / view->zoom.value)) return true;
-    return false;
+    // From 1e-300 to 1e300 the ratio alone leaves the doubles.
+    return !std::isfinite(animation.end.zoom.value / animation.start.zoom.value);
 }
 
 std::optional<std::string> deep_animation_problem(const Animation& animation, int width, int height) {

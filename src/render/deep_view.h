@@ -45,7 +45,7 @@ bool render_deep_picture(const View& view, int width, int height, const engine::
 
 // True when a frame of `animation` may lie past the double range at that size.
 bool is_deep_animation(const Animation& animation, int width, int height);
-// True when its start or end zoom is past what a double holds.
+// True when its start or end zoom, or the ratio of the two, is past what a double holds.
 bool zooms_past_the_doubles(const Animation& animation);
 // Why such an animation cannot be rendered (a formula without a deep path), or nothing.
 std::optional<std::string> deep_animation_problem(const Animation& animation, int width, int height);

@@ -179,8 +179,7 @@ TEST(AnimationFile, MalformedFilesNameTheFileAndLine) {
         {"start = 5\n", "zoom.toml:1: start must be a table of p, q, zoom, iter and x"},
         {"p = 1\n", "zoom.toml:1: unknown key p"},
         {"frames = 10\n[start]\np = abc\n", "zoom.toml:3: "},
-        {"frames = 3\n[start]\np = 1.7e308\n[end]\np = -1.7e308\n",
-         "zoom.toml:4: the steps from [start] to [end] leave the finite numbers"},
+        {"frames = 3\n[start]\np = 1.7e308\n[end]\np = -1.7e308\n", "zoom.toml:3: p 1.7e308 is too large (the limit is 1e300)"},
     };
     for (const auto& c : cases) {
         Animation animation;
