@@ -65,8 +65,14 @@ TEST(Reliability, KilledRenderRunsLeaveOnlyWholeFrames) {
         dir.write("run.txt", "idle 5\nkey space\n" + menu(1) + dialog(144) + animation(2) + "type 300\nkey enter\n" +
                                  animation(3) + "type frames\\f\nkey enter\n" + animation(5) + "wait 100000000\n");
         const pid_t pid = start_program(dir.path, {}, {{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"}}});
-        // Wait for the first frame, then kill at a moment of the run.
-        for (int i = 0; i < 2000 && fs::is_empty(dir.path / "frames"); ++i)
+        // Wait for the first whole frame (not the hidden file it is written into), then
+        // kill at a moment of the run.
+        const auto none_whole = [&] {
+            for (const auto& entry : fs::directory_iterator(dir.path / "frames"))
+                if (entry.path().filename().string()[0] != '.') return false;
+            return true;
+        };
+        for (int i = 0; i < 2000 && none_whole(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<>(0, 300)(random)));
         kill(pid, signal);
