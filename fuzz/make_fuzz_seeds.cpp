@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,35 @@ void settings_seeds(const fs::path& dir) {
     for (const char* text : cdrom) write_seed(dir, "cdrom-" + std::to_string(n++), std::string("1") + text);
 }
 
+// Tone records: byte 0 the rate, four bytes the start, then (hertz, step) records.
+void tone_record_seeds(const fs::path& dir) {
+    const auto record = [](std::string& bytes, unsigned hertz, std::int32_t step) {
+        bytes += static_cast<char>(hertz & 0xFF);
+        bytes += static_cast<char>((hertz >> 8) & 0xFF);
+        const auto u = static_cast<std::uint32_t>(step);
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>((u >> (8 * i)) & 0xFF);
+    };
+    const std::string start44 = std::string("\x03", 1) + std::string(4, '\0');
+    // The click: 800 Hz for 100 ms, then silence, ending a moment later.
+    std::string beep = start44;
+    record(beep, 800, 0);
+    record(beep, 0, 100'000);
+    record(beep, 0, 50'000);
+    write_seed(dir, "beep", beep);
+    // A picture drawn with sound: a tone a pixel, 30 microseconds each, some too high to hear.
+    std::string pixels = start44;
+    for (unsigned i = 0; i < 400; ++i) record(pixels, (i * 977) % 40000 + 100, 30);
+    record(pixels, 0, 30);
+    write_seed(dir, "pixels", pixels);
+    // Out of order and past both ends of the clock.
+    std::string wild = std::string("\x05\xff\xff\xff\x7f", 5);
+    record(wild, 440, -1'000'000);
+    record(wild, 1000, 20'000);
+    record(wild, 0, std::numeric_limits<std::int32_t>::max());
+    record(wild, 300, std::numeric_limits<std::int32_t>::min());
+    write_seed(dir, "wild", wild);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,7 +203,7 @@ int main(int argc, char** argv) {
         const char* target;
         void (*make)(const fs::path&);
     } makers[] = {{"fuzz_pcx", pcx_seeds}, {"fuzz_script", script_seeds}, {"fuzz_settings", settings_seeds},
-                   {"fuzz_view_record", view_record_seeds}};
+                   {"fuzz_tone_record", tone_record_seeds}, {"fuzz_view_record", view_record_seeds}};
     for (const auto& maker : makers) {
         std::error_code ec;
         fs::create_directories(out / maker.target, ec);

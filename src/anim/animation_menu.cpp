@@ -40,8 +40,10 @@ void frames_prompt() {
     entry.clear(29);
     unsigned long candidate = NRFRAMES;
     if (screens::read_value(entry, "Enter new value for frames:", 0, 500, 218, 500)) {
-        // A negative count reads as a very large unsigned number.
-        candidate = static_cast<std::uint32_t>(atol_saturating(entry.tempiter));
+        // A negative count reads as a very large unsigned number, and so does one of 2^32
+        // or more, instead of wrapping round to a small one.
+        const long typed = atol_saturating(entry.tempiter);
+        candidate = typed < 0 || typed > 0xFFFFFFFFL ? 0xFFFFFFFFUL : static_cast<unsigned long>(typed);
     }
     take_frame_count(candidate);
 }

@@ -34,7 +34,7 @@ void locate_base_name() {
     FNAMECNT = count;
     PATH = 0;
     for (int k = FNAMECNT - 1; k >= 0; --k) {
-        if (FILEE[k] == '\\') {
+        if (FILEE[k] == '\\' || FILEE[k] == '/') {
             PATH = k + 1;
             break;
         }

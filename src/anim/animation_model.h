@@ -64,7 +64,8 @@ namespace vx::anim {
 // The start set or the end set from the current image.
 void set_start();
 void set_end();
-// FNAMECNT and PATH from FILEE: the base name's length and where its name part begins.
+// FNAMECNT and PATH from FILEE: the base name's length and where its name part begins
+// (after the last \ or /).
 void locate_base_name();
 // The zoom multiplier from frame to frame: (end zoom / start zoom) to the power 1 / frames.
 double zoom_multiplier();

@@ -1,5 +1,6 @@
 #include "app/configuration.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
+#include "platform/outside_file.h"
 #include "platform/speaker.h"
 
 namespace vx::app {
@@ -17,19 +19,61 @@ using namespace vx::platform;
 
 namespace {
 
+// The configuration as the scans read it: from its start, or after a UTF-8 byte-order
+// mark, and never past the size the file had when it was opened.
+struct Scan {
+    std::FILE* file;
+    std::int64_t size;
+    std::int64_t left = 0;
+
+    void from_start() {
+        std::rewind(file);
+        left = size;
+        if (get() == 0xEF && get() == 0xBB && get() == 0xBF) return;
+        std::rewind(file);
+        left = size;
+    }
+    int get() {
+        if (left <= 0) return EOF;
+        --left;
+        return std::fgetc(file);
+    }
+};
+
 // Skips up to and including the next `wanted`; false at the end of the file.
-bool skip_past(std::FILE* file, char wanted) {
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+bool skip_past(Scan& scan, char wanted) {
+    for (int c = scan.get(); c != EOF; c = scan.get())
         if (c == wanted) return true;
     return false;
 }
 
 // The rest of the line, at most 79 characters with its newline; false at the end of the file.
-bool read_rest_of_line(std::FILE* file, FixedText<80>& into) {
+bool read_rest_of_line(Scan& scan, FixedText<80>& into) {
     char line[80];
-    if (std::fgets(line, sizeof line, file) == nullptr) return false;
+    std::size_t length = 0;
+    while (length < sizeof line - 1) {
+        const int c = scan.get();
+        if (c == EOF) break;
+        line[length++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    if (length == 0) return false;
+    line[length] = '\0';
     into.assign(line);
     return true;
+}
+
+// Text this program can read: no NUL anywhere and no UTF-16 byte-order mark, which is
+// what a "Unicode" editor saves.
+bool readable_text(Scan& scan) {
+    scan.from_start();
+    const int first = scan.get();
+    const int second = scan.get();
+    if ((first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF)) return false;
+    if (first == 0 || second == 0) return false;
+    for (int c = scan.get(); c != EOF; c = scan.get())
+        if (c == 0) return false;
+    return std::ferror(scan.file) == 0;
 }
 
 // Removes the newline at the end, as the file is read in text mode (CR LF counts as one).
@@ -83,14 +127,18 @@ void read_palette_file(std::FILE* file, PaletteData& palette) {
 }
 
 bool scan_configuration(std::FILE* file) {
+    Scan scan{file, read_limit(file)};
+    if (!readable_text(scan)) return false;
+
+    scan.from_start();
     for (int i = 0; i < 10; ++i)
-        if (!skip_past(file, '\\') || !read_rest_of_line(file, FILENAMES[i])) return false;
-    if (!skip_past(file, '=') || !read_rest_of_line(file, DEVNAME)) return false;
+        if (!skip_past(scan, '\\') || !read_rest_of_line(scan, FILENAMES[i])) return false;
+    if (!skip_past(scan, '=') || !read_rest_of_line(scan, DEVNAME)) return false;
     for (auto& name : FILENAMES) remove_newline(name);
 
-    std::rewind(file);
+    scan.from_start();
     for (int i = 0; i < 10; ++i)
-        if (!skip_past(file, '=') || !read_rest_of_line(file, FILENAMES2[i])) return false;
+        if (!skip_past(scan, '=') || !read_rest_of_line(scan, FILENAMES2[i])) return false;
     for (auto& path : FILENAMES2) remove_newline(path);
     return true;
 }
@@ -103,8 +151,9 @@ void LOADFILES() {
     }
     std::fclose(lava);
 
-    std::FILE* file = dos_fopen("vorbelix.cfg", "r");
-    if (file == nullptr) {
+    bool missing = false;
+    std::FILE* file = dos_fopen("vorbelix.cfg", "r", &missing);
+    if (file == nullptr && missing) {
         clrscr();
         sound(800);
         delay(1000);
@@ -112,8 +161,8 @@ void LOADFILES() {
         std::printf("Error: Can't find vorbelix.cfg\n");
         std::exit(1);
     }
-    const bool complete = scan_configuration(file);
-    std::fclose(file);
+    const bool complete = file != nullptr && scan_configuration(file);
+    if (file != nullptr) std::fclose(file);
     if (!complete) {
         std::printf("Error: Can't read vorbelix.cfg! It must name ten palettes (name=palettes\\file.map) and "
                     "the CD drive (cdrom=D).\n");

@@ -25,7 +25,8 @@ void INITPALETTE9();
 void INITPALETTE10();
 
 // The scans of the configuration on an open file: false when the file ends before the
-// ten palettes and the drive are found.
+// ten palettes and the drive are found, when it holds text in another encoding (NUL
+// bytes, a UTF-16 byte-order mark; a UTF-8 one is skipped) or when it is no regular file.
 bool scan_configuration(std::FILE* file);
 
 // One palette from an open palette file (256 lines of three numbers in the columns 0,

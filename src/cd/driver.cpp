@@ -7,6 +7,7 @@
 
 #include "cd/cdrom_disc.h"
 #include "cd/simulated_disc.h"
+#include "platform/printable.h"
 
 namespace vx::cd {
 
@@ -122,15 +123,15 @@ bool parse_simulated(std::string_view setting, int& first, int& last, std::strin
     const std::size_t dash = tracks.find('-');
     if (dash == std::string_view::npos || !parse_track(tracks.substr(0, dash), first) ||
         !parse_track(tracks.substr(dash + 1), last)) {
-        error = "'" + std::string(setting) + "' is not sim:FIRST-LAST with two track numbers";
+        error = "'" + platform::printable(setting) + "' is not sim:FIRST-LAST with two track numbers";
         return false;
     }
     if (first < 1 || first > 99 || last < 1 || last > 99) {
-        error = "'" + std::string(setting) + "': track numbers are 1 to 99";
+        error = "'" + platform::printable(setting) + "': track numbers are 1 to 99";
         return false;
     }
     if (first > last) {
-        error = "'" + std::string(setting) + "': the first track is above the last";
+        error = "'" + platform::printable(setting) + "': the first track is above the last";
         return false;
     }
     return true;

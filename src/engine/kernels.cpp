@@ -23,20 +23,20 @@ struct Scalar {
     static void store(double* d, Vec a) { *d = a; }
     static Vec splat(double a) { return a; }
     static Vec zero() { return 0.0; }
-    static Vec max(Vec m, Vec acc) { return m > acc ? m : acc; }
-    static unsigned escaped(Vec acc) { return !(acc < 4.0); }
-    static unsigned same(Vec a, const double* d) { return same_bits(a, *d); }
+    static Vec two() { return 2.0; }
+    // Passes over NaN like maxpd: the first M that is not finite is infinite (a NaN
+    // state needs an infinite square the step before), so no escape is missed.
+    static Vec running_max(Vec m, Vec acc) { return m > acc ? m : acc; }
+    static unsigned escaped(Vec a) { return !(a < 4.0); }
+    static unsigned same(Vec x, Vec sx, Vec y, Vec sy) { return same_bits(x, sx) && same_bits(y, sy); }
 
-    static int first_not_below_four(const double* d, int stride, int count) {
-        int t = 0;
-        while (t < count && d[t * stride] < 4.0) ++t;
-        return t;
-    }
-    static unsigned not_after(Vec a, Vec b) { return a <= b; }
-    static Mask all_alive() { return true; }
-    static Mask below_four(Vec m) { return m < 4.0; }
+    static Mask not_after(Vec a, Vec b) { return a <= b; }
+    static Vec select(Mask m, Vec a, Vec b) { return m ? a : b; }
+    static Mask lanes(unsigned bits) { return (bits & 1U) != 0; }
+    static Vec expand(const double* from, unsigned take, Vec into) { return (take & 1U) != 0 ? *from : into; }
+    static Mask escape_mask(Vec m) { return !(m < 4.0); }
+    static Vec poison(Vec x, Mask m) { return m ? __builtin_nan("") : x; }
     static Mask both(Mask a, Mask b) { return a && b; }
-    static Mask either(Mask a, Mask b) { return a || b; }
     static unsigned bits(Mask a) { return a; }
     static Count no_steps() { return 0; }
     static Count count_alive(Count c, Mask a) { return c + a; }
@@ -44,11 +44,16 @@ struct Scalar {
 };
 
 // Brent's search for an exact repeat of the state (X, Y): every state is compared with
-// the one saved at the last power of two of steps. The first saved state is z = 0.
+// the one saved at the last power of two of steps (the first saved state is z = 0), and
+// with the state just before it, so that an orbit that settles on a fixed point (most
+// of the inside of these formulas) ends at once rather than at the next save.
 class Repeats {
 public:
     bool seen(double x, double y) {
         if (same_bits(x, x_) && same_bits(y, y_)) return true;
+        if (same_bits(x, last_x_) && same_bits(y, last_y_)) return true;
+        last_x_ = x;
+        last_y_ = y;
         if (++since_ == power_) {
             x_ = x;
             y_ = y;
@@ -61,13 +66,22 @@ public:
 private:
     double x_ = 0.0;
     double y_ = 0.0;
+    double last_x_ = 0.0;
+    double last_y_ = 0.0;
     std::uint64_t power_ = 1;
     std::uint64_t since_ = 0;
 };
 
+// Steps between two looks at the stop flag in the one-point loops.
+constexpr std::uint64_t steps_per_look = 4096;
+
+bool raised(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
+
 // The formulas with library calls, one point at a time, with the calls and the
 // arithmetic of the reference (each call made once where the reference repeats it).
-std::uint32_t count_zx(double p1, double q1, double g, std::uint64_t last) {
+// False when the stop flag ended the point first.
+bool count_zx(double p1, double q1, double g, std::uint64_t last, const std::atomic<bool>* stop,
+              std::uint32_t& count) {
     double x = 0.0, y = 0.0, m = 0.0;
     Repeats repeats;
     for (std::uint64_t k = 1;; ++k) {
@@ -79,12 +93,19 @@ std::uint32_t count_zx(double p1, double q1, double g, std::uint64_t last) {
         x = a;
         y = b;
         m = x * x + y * y;
-        if (!(m < 4.0)) return k <= last ? static_cast<std::uint32_t>(k) : 0;
-        if (k >= last || repeats.seen(x, y)) return 0;
+        if (!(m < 4.0)) {
+            count = k <= last ? static_cast<std::uint32_t>(k) : 0;
+            return true;
+        }
+        if (k >= last || repeats.seen(x, y)) {
+            count = 0;
+            return true;
+        }
+        if (k % steps_per_look == 0 && raised(stop)) return false;
     }
 }
 
-std::uint32_t count_cos(double p1, double q1, std::uint64_t last) {
+bool count_cos(double p1, double q1, std::uint64_t last, const std::atomic<bool>* stop, std::uint32_t& count) {
     double x = 0.0, y = 0.0;
     Repeats repeats;
     for (std::uint64_t k = 1;; ++k) {
@@ -93,21 +114,24 @@ std::uint32_t count_cos(double p1, double q1, std::uint64_t last) {
         const double b = q1 * cx * chy - p1 * sx * shy;
         x = a;
         y = b;
-        if (!(y > -4.0 && y < 4.0)) return k <= last ? static_cast<std::uint32_t>(k) : 0;
-        if (k >= last || repeats.seen(x, y)) return 0;
+        if (!(y > -4.0 && y < 4.0)) {
+            count = k <= last ? static_cast<std::uint32_t>(k) : 0;
+            return true;
+        }
+        if (k >= last || repeats.seen(x, y)) {
+            count = 0;
+            return true;
+        }
+        if (k % steps_per_look == 0 && raised(stop)) return false;
     }
 }
 
 }  // namespace
 
-void count_row_scalar(int fractaltype, const double* p1, int n, double q1, std::uint64_t last,
-                      std::uint32_t* counts) {
-    switch (fractaltype) {
-        case mandel: Rows<Scalar, Mandel, Shape<4, 4, 16, 16>>::count(p1, n, q1, last, counts); break;
-        case mandel_fun: Rows<Scalar, Fun, Shape<4, 4, 16, 16>>::count(p1, n, q1, last, counts); break;
-        case mandel_z4: Rows<Scalar, Z4, Shape<2, 2, 16, 16>>::count(p1, n, q1, last, counts); break;
-        default: break;
-    }
+bool count_rows_scalar(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
+                       std::uint32_t* counts, const std::atomic<bool>* stop) {
+    return count_rows_on<Scalar, Shape<4, 4, 16, 16>, Shape<2, 2, 16, 16>>(fractaltype, p1, n, q1, rows, last, counts,
+                                                                           stop);
 }
 
 }  // namespace kernel_paths
@@ -134,6 +158,15 @@ KernelPath best_path() {
 #endif
 }
 
+// The one-point loop of a library-call formula over every point of the rows.
+template <class One>
+bool each_point(const double* p1, int n, const double* q1, int rows, std::uint32_t* counts, One one) {
+    for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < n; ++i)
+            if (!one(p1[i], q1[r], counts[static_cast<std::ptrdiff_t>(r) * n + i])) return false;
+    return true;
+}
+
 }  // namespace
 
 bool kernel_path_available(KernelPath path) {
@@ -156,52 +189,52 @@ const char* kernel_path_name(KernelPath path) {
     return "scalar";
 }
 
-bool count_points_with(KernelPath path, int fractaltype, const double* p1, int n, double q1, double iter,
-                       double g, std::uint32_t* counts, const std::atomic<bool>* stop) {
-    if (n <= 0) return true;
-    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
+bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, const double* q1, int rows,
+                     double iter, double g, std::uint32_t* counts, const std::atomic<bool>* stop) {
+    if (n <= 0 || rows <= 0) return true;
+    if (kernel_paths::raised(stop)) return false;
     std::uint32_t fill = 0;
     if (fractaltype < mandel || fractaltype > mandel_cos) {
         fill = 0;  // the reference leaves K as it was: 0
     } else if (std::isnan(iter)) {
         fill = 1;  // one step, then neither K < ITER nor K >= ITER holds
-    } else {
-        const std::uint64_t last = last_counted_step(iter);
-        if (last > 0) {
-            if (fractaltype == mandel_zx) {
-                for (int i = 0; i < n; ++i) counts[i] = kernel_paths::count_zx(p1[i], q1, g, last);
-                return true;
-            }
-            if (fractaltype == mandel_cos) {
-                for (int i = 0; i < n; ++i) counts[i] = kernel_paths::count_cos(p1[i], q1, last);
-                return true;
-            }
-            if (!kernel_path_available(path)) path = KernelPath::scalar;
-            switch (path) {
+    } else if (const std::uint64_t last = last_counted_step(iter); last > 0) {
+        if (fractaltype == mandel_zx)
+            return each_point(p1, n, q1, rows, counts, [&](double p, double q, std::uint32_t& k) {
+                return kernel_paths::count_zx(p, q, g, last, stop, k);
+            });
+        if (fractaltype == mandel_cos)
+            return each_point(p1, n, q1, rows, counts, [&](double p, double q, std::uint32_t& k) {
+                return kernel_paths::count_cos(p, q, last, stop, k);
+            });
+        if (!kernel_path_available(path)) path = KernelPath::scalar;
+        switch (path) {
 #if defined(__x86_64__)
-                case KernelPath::avx2: kernel_paths::count_row_avx2(fractaltype, p1, n, q1, last, counts); return true;
-                case KernelPath::sse2: kernel_paths::count_row_sse2(fractaltype, p1, n, q1, last, counts); return true;
+            case KernelPath::avx2:
+                return kernel_paths::count_rows_avx2(fractaltype, p1, n, q1, rows, last, counts, stop);
+            case KernelPath::sse2:
+                return kernel_paths::count_rows_sse2(fractaltype, p1, n, q1, rows, last, counts, stop);
 #endif
-                default: kernel_paths::count_row_scalar(fractaltype, p1, n, q1, last, counts); return true;
-            }
+            default: return kernel_paths::count_rows_scalar(fractaltype, p1, n, q1, rows, last, counts, stop);
         }
     }
-    for (int i = 0; i < n; ++i) counts[i] = fill;
+    for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(rows) * n; ++i) counts[i] = fill;
     return true;
+}
+
+bool count_points_with(KernelPath path, int fractaltype, const double* p1, int n, double q1, double iter,
+                       double g, std::uint32_t* counts, const std::atomic<bool>* stop) {
+    return count_rows_with(path, fractaltype, p1, n, &q1, 1, iter, g, counts, stop);
 }
 
 bool count_points(int fractaltype, const double* p1, int n, double q1, double iter, double g,
                   std::uint32_t* counts, const std::atomic<bool>* stop) {
-    return count_points_with(best_path(), fractaltype, p1, n, q1, iter, g, counts, stop);
+    return count_rows_with(best_path(), fractaltype, p1, n, &q1, 1, iter, g, counts, stop);
 }
 
 bool count_rows(int fractaltype, const double* p1, int n, const double* q1, int rows, double iter, double g,
                 std::uint32_t* counts, const std::atomic<bool>* stop) {
-    for (int r = 0; r < rows; ++r) {
-        if (!count_points(fractaltype, p1, n, q1[r], iter, g, counts + static_cast<std::ptrdiff_t>(r) * n, stop))
-            return false;
-    }
-    return true;
+    return count_rows_with(best_path(), fractaltype, p1, n, q1, rows, iter, g, counts, stop);
 }
 
 const char* kernel_name() { return kernel_path_name(best_path()); }

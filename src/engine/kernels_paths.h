@@ -1,22 +1,24 @@
-// The row functions of each code path behind count_points (kernels.h), for the formulas
-// without library calls (mandel, mandel_z4, mandel_fun). `last` is the last step that
-// can still be counted under the cap (ceil(ITER) - 1), at least 1: a point escaping on a
-// later step, or never, counts 0.
+// The row functions of each code path behind count_points and count_rows (kernels.h),
+// for the formulas without library calls (mandel, mandel_z4, mandel_fun): the counts of
+// `rows` rows of `n` points sharing their column values p1, row r at q1[r], into
+// counts[r * n + i]. `last` is the last step that can still be counted under the cap
+// (ceil(ITER) - 1), at least 1: a point escaping on a later step, or never, counts 0.
+// False when `stop` was raised before every count was there.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace vx::engine::kernel_paths {
 
-void count_row_scalar(int fractaltype, const double* p1, int n, double q1, std::uint64_t last,
-                      std::uint32_t* counts);
-
+bool count_rows_scalar(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
+                       std::uint32_t* counts, const std::atomic<bool>* stop);
 #if defined(__x86_64__)
-void count_row_sse2(int fractaltype, const double* p1, int n, double q1, std::uint64_t last,
-                    std::uint32_t* counts);
+bool count_rows_sse2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
+                     std::uint32_t* counts, const std::atomic<bool>* stop);
 // Only on processors with AVX2.
-void count_row_avx2(int fractaltype, const double* p1, int n, double q1, std::uint64_t last,
-                    std::uint32_t* counts);
+bool count_rows_avx2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
+                     std::uint32_t* counts, const std::atomic<bool>* stop);
 #endif
 
 }  // namespace vx::engine::kernel_paths

@@ -28,44 +28,53 @@ struct Sse2 {
     static void store(double* d, Vec a) { _mm_store_pd(d, a.v); }
     static Vec splat(double a) { return {_mm_set1_pd(a)}; }
     static Vec zero() { return {_mm_setzero_pd()}; }
-    static Vec max(Vec m, Vec acc) { return {_mm_max_pd(m.v, acc.v)}; }
-    static unsigned escaped(Vec acc) {
-        return static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnlt_pd(acc.v, _mm_set1_pd(4.0))));
+    // 2.0 in a register the compiler knows nothing of, so that 2.0 * X stays a product.
+    static Vec two() {
+        __m128d t = _mm_set1_pd(2.0);
+        asm("" : "+x"(t));
+        return {t};
     }
-    static unsigned same(Vec a, const double* d) {
-        // No 64-bit compare before SSE4.1: both 32-bit halves must match.
-        const __m128i eq = _mm_cmpeq_epi32(_mm_castpd_si128(a.v), _mm_load_si128(reinterpret_cast<const __m128i*>(d)));
+    // maxpd passes over NaN, which is safe: the first M that is not finite is infinite
+    // (a NaN state needs an infinite square the step before), so no escape is missed.
+    static Vec running_max(Vec m, Vec acc) { return {_mm_max_pd(m.v, acc.v)}; }
+    static unsigned escaped(Vec a) {
+        return static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnlt_pd(a.v, _mm_set1_pd(4.0))));
+    }
+    static unsigned same(Vec x, Vec sx, Vec y, Vec sy) {
+        // No 64-bit compare before SSE4.1: all four 32-bit halves must match.
+        const __m128i eq = _mm_and_si128(_mm_cmpeq_epi32(_mm_castpd_si128(x.v), _mm_castpd_si128(sx.v)),
+                                         _mm_cmpeq_epi32(_mm_castpd_si128(y.v), _mm_castpd_si128(sy.v)));
         const __m128i both = _mm_and_si128(eq, _mm_shuffle_epi32(eq, _MM_SHUFFLE(2, 3, 0, 1)));
         return static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(both)));
     }
 
-    static int first_not_below_four(const double* d, int stride, int count) {
-        int t = 0;
-        while (t < count && d[t * stride] < 4.0) ++t;
-        return t;
+    static Mask not_after(Vec a, Vec b) { return _mm_cmple_pd(a.v, b.v); }
+    static Vec select(Mask m, Vec a, Vec b) { return {_mm_or_pd(_mm_and_pd(m, a.v), _mm_andnot_pd(m, b.v))}; }
+    static Mask lanes(unsigned bits) {
+        return _mm_castsi128_pd(_mm_set_epi64x(-static_cast<long long>(bits >> 1 & 1U), -static_cast<long long>(bits & 1U)));
     }
-    static unsigned not_after(Vec a, Vec b) { return static_cast<unsigned>(_mm_movemask_pd(_mm_cmple_pd(a.v, b.v))); }
-    static Mask all_alive() { return _mm_castsi128_pd(_mm_set1_epi64x(-1)); }
-    static Mask below_four(Vec m) { return _mm_cmplt_pd(m.v, _mm_set1_pd(4.0)); }
+    static Vec expand(const double* from, unsigned take, Vec into) {
+        // Lane 1 takes the first value when lane 0 takes none.
+        const __m128d first = _mm_set1_pd(from[0]);
+        const __m128d high = (take & 1U) != 0 ? _mm_set1_pd(from[1]) : first;
+        return select(lanes(take), {_mm_unpacklo_pd(first, high)}, into);
+    }
+    static Mask escape_mask(Vec m) { return _mm_cmpnlt_pd(m.v, _mm_set1_pd(4.0)); }
+    static Vec poison(Vec x, Mask m) { return {_mm_or_pd(x.v, m)}; }
     static Mask both(Mask a, Mask b) { return _mm_and_pd(a, b); }
-    static Mask either(Mask a, Mask b) { return _mm_or_pd(a, b); }
     static unsigned bits(Mask a) { return static_cast<unsigned>(_mm_movemask_pd(a)); }
     static Count no_steps() { return _mm_setzero_si128(); }
-    // A running lane's mask is -1 as an integer.
+    // A lane's mask is -1 as an integer.
     static Count count_alive(Count c, Mask a) { return _mm_sub_epi64(c, _mm_castpd_si128(a)); }
     static void store_counts(std::int64_t* d, Count c) { _mm_store_si128(reinterpret_cast<__m128i*>(d), c); }
 };
 
 }  // namespace
 
-void count_row_sse2(int fractaltype, const double* p1, int n, double q1, std::uint64_t last,
-                    std::uint32_t* counts) {
-    switch (fractaltype) {
-        case mandel: Rows<Sse2, Mandel, Shape<4, 5, 16, 16>>::count(p1, n, q1, last, counts); break;
-        case mandel_fun: Rows<Sse2, Fun, Shape<4, 5, 16, 16>>::count(p1, n, q1, last, counts); break;
-        case mandel_z4: Rows<Sse2, Z4, Shape<2, 2, 16, 16>>::count(p1, n, q1, last, counts); break;
-        default: break;
-    }
+bool count_rows_sse2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
+                     std::uint32_t* counts, const std::atomic<bool>* stop) {
+    return count_rows_on<Sse2, Shape<4, 5, 16, 16>, Shape<2, 2, 16, 16>>(fractaltype, p1, n, q1, rows, last, counts,
+                                                                         stop);
 }
 
 }  // namespace vx::engine::kernel_paths

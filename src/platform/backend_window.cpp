@@ -1,53 +1,25 @@
 // The program in an SDL2 window: the framebuffer shown through the palette and
-// scaled to fit, the pointer drawn over it, keys and pointer from the window, and the
-// speaker's tone from the sound device.
+// scaled to fit, the pointer drawn over it, keys and pointer from the window, the
+// program's clock from the steady clock, and the speaker's tone from the sound device.
 #include <SDL.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <thread>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/window_mapping.h"
+#include "platform/window_sound.h"
+#include "platform/window_system.h"
 
 namespace vx::platform {
 namespace {
 
 constexpr const char* window_title = "Vorbelix 3.0b";
 constexpr int fallback_refresh_rate = 60;
-// A speaker beep from a PC was never loud; about 6% of full scale does not startle.
-constexpr int tone_amplitude = 32767 * 6 / 100;
-
-// Shared with the audio thread; only `hertz` is written from outside it.
-struct ToneGenerator {
-    std::atomic<unsigned> hertz{0};
-    int sample_rate = 0;
-    std::uint32_t phase = 0;  // one period is 2^32
-
-    static void fill(void* self, Uint8* stream, int length) {
-        static_cast<ToneGenerator*>(self)->generate(reinterpret_cast<std::int16_t*>(stream),
-                                                     length / static_cast<int>(sizeof(std::int16_t)));
-    }
-
-    void generate(std::int16_t* samples, int count) {
-        const unsigned wanted = hertz.load(std::memory_order_relaxed);
-        // Tones the sample rate cannot carry are left out rather than aliased.
-        if (wanted == 0 || sample_rate <= 0 || wanted >= static_cast<unsigned>(sample_rate) / 2) {
-            for (int i = 0; i < count; ++i) samples[i] = 0;
-            return;
-        }
-        const auto step =
-            static_cast<std::uint32_t>((std::uint64_t{wanted} << 32) / static_cast<unsigned>(sample_rate));
-        for (int i = 0; i < count; ++i) {
-            samples[i] = static_cast<std::int16_t>((phase & 0x80000000u) != 0 ? -tone_amplitude : tone_amplitude);
-            phase += step;
-        }
-    }
-};
 
 KeyPress key_press_from(const SDL_Keysym& keysym) {
     KeyPress press;
@@ -90,41 +62,60 @@ public:
     void pump(InputSink& sink) override;
     bool real_time() const override { return true; }
     int refresh_rate() const override;
-    std::int64_t now() override;
-    void sleep(std::int64_t microseconds) override;
-    void tone(unsigned hertz, std::int64_t at) override;
+    std::int64_t now() override { return steady_micros_since(epoch_); }
+    void sleep(std::int64_t us) override {
+        if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
+    }
+    void tone(unsigned hertz, std::int64_t at_us) override;
 
 private:
     static bool shows_anything();
     bool make_window(PixelSize size);
-    void fit_window_to_mode();
+    bool make_picture_texture();
+    void fit_window_to_mode(const PixelRect& from);
+    PixelRect window_rect() const;
     bool full_screen() const;
+    void toggle_full_screen();
     void draw_black();
+    void draw_picture();
+    bool draw_sharp(const ScalePlan& plan);
+    void draw_reduced(const ScalePlan& plan);
     void window_event(const SDL_WindowEvent& event, InputSink& sink, bool& closed);
     void key_down(const SDL_KeyboardEvent& event, InputSink& sink);
     void report_pointer(int x, int y, InputSink& sink);
+    void follow_host_pointer(InputSink& sink);
 
     enum class Video { untried, ready, failed };
     Video video_ = Video::untried;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    PixelSize mode_{};             // 0x0 in the text mode
-    PixelSize texture_size_{};
+    SDL_Texture* picture_ = nullptr;     // the last frame, one texel per mode pixel
+    SDL_Texture* prescaled_ = nullptr;   // the sharp step's whole multiples
+    SDL_Texture* reduced_ = nullptr;     // the picture made smaller on the processor
+    PixelSize mode_{};                   // 0x0 in the text mode
+    PixelSize picture_size_{};
+    PixelSize prescaled_size_{};
+    PixelSize reduced_size_{};
     PixelSize own_window_size_{};  // the size we last gave the window
+    PixelRect windowed_{};         // where the window was before it went full screen
+    PixelSize windowed_mode_{};    // and the mode it showed then
     bool user_resized_ = false;
+    bool filled_by_hand_ = false;  // full screen without a window manager to do it
+    bool repaint_ = false;         // the window system lost what the window showed
+    bool pointer_moved_ = false;   // the window moved under the host's pointer
     int buttons_ = 0;
-    std::vector<std::uint32_t> screen_;
+    std::vector<std::uint32_t> screen_;   // the last frame as shown, for repaints
+    std::vector<std::uint32_t> reduced_pixels_;
 
-    enum class Audio { untried, open, failed };
-    Audio audio_ = Audio::untried;
-    SDL_AudioDeviceID audio_device_ = 0;
-    ToneGenerator tone_generator_;
+    std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
+    WindowSound sound_{epoch_};
 };
 
 WindowBackend::~WindowBackend() {
-    if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    sound_.close();
+    for (SDL_Texture* texture : {picture_, prescaled_, reduced_}) {
+        if (texture != nullptr) SDL_DestroyTexture(texture);
+    }
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     if (video_ != Video::untried) SDL_Quit();
@@ -161,7 +152,8 @@ bool WindowBackend::make_window(PixelSize size) {
                                size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) return false;
     // The kit paces its presents itself, so no vsync.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
         SDL_DestroyWindow(window_);
@@ -170,16 +162,41 @@ bool WindowBackend::make_window(PixelSize size) {
     }
     own_window_size_ = size;
     SDL_StartTextInput();
+    // Opened with the window, so the first beep is not kept waiting for the device.
+    sound_.open();
     return true;
 }
 
-bool WindowBackend::full_screen() const {
-    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+// The texture that holds the frame, one texel per pixel of the mode.
+bool WindowBackend::make_picture_texture() {
+    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+    picture_size_ = {};
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, mode_.width,
+                                 mode_.height);
+    if (picture_ == nullptr) return false;
+    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+    picture_size_ = mode_;
+    if (screen_.size() == static_cast<std::size_t>(mode_.width) * static_cast<std::size_t>(mode_.height)) {
+        SDL_UpdateTexture(picture_, nullptr, screen_.data(), mode_.width * static_cast<int>(sizeof(std::uint32_t)));
+    }
+    return true;
 }
 
-// A window the user left alone follows the mode; one sized by hand or full screen
-// keeps its size and the picture is rescaled into it.
-void WindowBackend::fit_window_to_mode() {
+PixelRect WindowBackend::window_rect() const {
+    PixelRect rect{};
+    SDL_GetWindowPosition(window_, &rect.x, &rect.y);
+    SDL_GetWindowSize(window_, &rect.width, &rect.height);
+    return rect;
+}
+
+bool WindowBackend::full_screen() const {
+    if (window_ == nullptr) return false;
+    return filled_by_hand_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+// A window the user left alone follows the mode, keeping the centre of `from`; one
+// sized by hand or full screen keeps its size and the picture is rescaled into it.
+void WindowBackend::fit_window_to_mode(const PixelRect& from) {
     if (user_resized_ || full_screen()) return;
     SDL_Rect usable{};
     const int display = SDL_GetWindowDisplayIndex(window_);
@@ -189,13 +206,11 @@ void WindowBackend::fit_window_to_mode() {
     }
     const PixelSize size = natural_window_size(mode_, {room.width, room.height});
     own_window_size_ = size;
-    PixelRect now{};
-    SDL_GetWindowPosition(window_, &now.x, &now.y);
-    SDL_GetWindowSize(window_, &now.width, &now.height);
-    if (now.width == size.width && now.height == size.height) return;
-    const PixelRect place = resized_window_place(now, size, room);
+    if (from.width == size.width && from.height == size.height) return;
+    const PixelRect place = resized_window_place(from, size, room);
     SDL_SetWindowSize(window_, size.width, size.height);
     SDL_SetWindowPosition(window_, place.x, place.y);
+    pointer_moved_ = true;
 }
 
 bool WindowBackend::set_mode(int width, int height) {
@@ -211,17 +226,14 @@ bool WindowBackend::set_mode(int width, int height) {
     const PixelSize room{};  // the window's desktop is known only once it exists
     if (new_window && !make_window(natural_window_size(mode, room))) return false;
 
-    if (texture_ == nullptr || texture_size_ != mode) {
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-        texture_size_ = {};
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // sharp pixels, as on the monitor
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (texture_ == nullptr) return false;
-        texture_size_ = mode;
-    }
     mode_ = mode;
     screen_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000u);
-    fit_window_to_mode();
+    if ((picture_ == nullptr || picture_size_ != mode) && !make_picture_texture()) {
+        mode_ = {};
+        return false;
+    }
+    SDL_UpdateTexture(picture_, nullptr, screen_.data(), width * static_cast<int>(sizeof(std::uint32_t)));
+    fit_window_to_mode(window_rect());
     if (new_window) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 
     const bool was_hidden = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
@@ -239,21 +251,77 @@ void WindowBackend::draw_black() {
 }
 
 void WindowBackend::present(const Frame& frame) {
-    if (video_ != Video::ready || texture_ == nullptr || mode_.width == 0) return;
+    if (video_ != Video::ready || picture_ == nullptr || mode_.width == 0) return;
     if (frame.width != mode_.width || frame.height != mode_.height) return;
     frame_to_argb(frame, screen_.data());
-    SDL_UpdateTexture(texture_, nullptr, screen_.data(), mode_.width * static_cast<int>(sizeof(std::uint32_t)));
+    SDL_UpdateTexture(picture_, nullptr, screen_.data(), mode_.width * static_cast<int>(sizeof(std::uint32_t)));
+    draw_picture();
+}
 
-    // Fitted afresh every time, so a resized window is right at the next frame.
+// Shows the last frame, fitted afresh to the window as it is now.
+void WindowBackend::draw_picture() {
+    repaint_ = false;
+    if (video_ != Video::ready || picture_ == nullptr || mode_.width == 0) return;
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const PixelRect shown = fit_rect({width, height}, mode_);
-    const SDL_Rect target{shown.x, shown.y, shown.width, shown.height};
+    const ScalePlan plan = scale_plan({width, height}, mode_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    const SDL_Rect target{plan.shown.x, plan.shown.y, plan.shown.width, plan.shown.height};
+    switch (plan.kind) {
+    case ScaleKind::exact:
+        SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+        SDL_RenderCopy(renderer_, picture_, nullptr, &target);
+        break;
+    case ScaleKind::sharp:
+        if (!draw_sharp(plan)) {
+            SDL_SetTextureScaleMode(picture_, SDL_ScaleModeLinear);
+            SDL_RenderCopy(renderer_, picture_, nullptr, &target);
+        }
+        break;
+    case ScaleKind::smooth_down: draw_reduced(plan); break;
+    }
     SDL_RenderPresent(renderer_);
+}
+
+// Whole multiples by nearest neighbour into a texture, then linear to the shown size.
+bool WindowBackend::draw_sharp(const ScalePlan& plan) {
+    if (plan.prescaled == mode_ || !SDL_RenderTargetSupported(renderer_)) return false;
+    if (prescaled_ == nullptr || prescaled_size_ != plan.prescaled) {
+        if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+        prescaled_size_ = {};
+        prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                       plan.prescaled.width, plan.prescaled.height);
+        if (prescaled_ == nullptr) return false;
+        SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+        prescaled_size_ = plan.prescaled;
+    }
+    if (SDL_SetRenderTarget(renderer_, prescaled_) != 0) return false;
+    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    const SDL_Rect target{plan.shown.x, plan.shown.y, plan.shown.width, plan.shown.height};
+    SDL_RenderCopy(renderer_, prescaled_, nullptr, &target);
+    return true;
+}
+
+void WindowBackend::draw_reduced(const ScalePlan& plan) {
+    const PixelSize size{plan.shown.width, plan.shown.height};
+    if (reduced_ == nullptr || reduced_size_ != size) {
+        if (reduced_ != nullptr) SDL_DestroyTexture(reduced_);
+        reduced_size_ = {};
+        reduced_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.width,
+                                     size.height);
+        if (reduced_ == nullptr) return;
+        SDL_SetTextureScaleMode(reduced_, SDL_ScaleModeNearest);
+        reduced_size_ = size;
+    }
+    reduced_pixels_.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+    resample_argb(screen_.data(), mode_, reduced_pixels_.data(), size);
+    SDL_UpdateTexture(reduced_, nullptr, reduced_pixels_.data(), size.width * static_cast<int>(sizeof(std::uint32_t)));
+    const SDL_Rect target{plan.shown.x, plan.shown.y, size.width, size.height};
+    SDL_RenderCopy(renderer_, reduced_, nullptr, &target);
 }
 
 void WindowBackend::report_pointer(int x, int y, InputSink& sink) {
@@ -263,6 +331,21 @@ void WindowBackend::report_pointer(int x, int y, InputSink& sink) {
     SDL_GetWindowSize(window_, &width, &height);
     const D2Point at = window_to_mode(x, y, fit_rect({width, height}, mode_), mode_);
     sink.pointer(at.x, at.y, buttons_);
+}
+
+// The window moved or changed size under a pointer that stood still: the kit's pointer
+// goes where the host's pointer now is over the picture, so it is drawn there at once.
+void WindowBackend::follow_host_pointer(InputSink& sink) {
+    pointer_moved_ = false;
+    if (window_ == nullptr || mode_.width == 0) return;
+    const std::optional<WindowPoint> host = host_pointer_in(window_);
+    if (!host) return;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    // Elsewhere on the desktop it stays where the window last saw it.
+    if (host->x < 0 || host->y < 0 || host->x >= width || host->y >= height) return;
+    report_pointer(host->x, host->y, sink);
 }
 
 void WindowBackend::window_event(const SDL_WindowEvent& event, InputSink& sink, bool& closed) {
@@ -276,19 +359,70 @@ void WindowBackend::window_event(const SDL_WindowEvent& event, InputSink& sink, 
         if (!full_screen() && (event.data1 != own_window_size_.width || event.data2 != own_window_size_.height)) {
             user_resized_ = true;
         }
+        repaint_ = true;
+        pointer_moved_ = true;
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MOVED:
+        repaint_ = true;
+        pointer_moved_ = true;
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+        // Without a window manager nobody gives a window shown again the keyboard: it
+        // takes it itself, as the only window the user works in.
+        if (!window_manager(window_).running) SDL_SetWindowInputFocus(window_);
+        repaint_ = true;
+        break;
+    // The window system keeps no copy of what the window showed: show it again.
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: repaint_ = true; break;
     default: break;
     }
+}
+
+void WindowBackend::toggle_full_screen() {
+    if (!full_screen()) {
+        windowed_ = window_rect();
+        windowed_mode_ = mode_;
+        if (window_manager(window_).fills_screen) {
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            // Nobody to ask: the window itself covers its display.
+            SDL_Rect bounds{};
+            const int display = SDL_GetWindowDisplayIndex(window_);
+            if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+            filled_by_hand_ = true;
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+            SDL_RaiseWindow(window_);
+        }
+    } else {
+        if (filled_by_hand_) {
+            filled_by_hand_ = false;
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+        } else {
+            SDL_SetWindowFullscreen(window_, 0);
+        }
+        // Back where it was; a mode set while full screen did not resize the window, so
+        // a window that follows the mode catches up.
+        if (mode_ == windowed_mode_ || user_resized_ || mode_.width == 0) {
+            SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        } else {
+            const PixelRect leaving = window_rect();
+            fit_window_to_mode(windowed_.width > 0 ? windowed_ : leaving);
+        }
+    }
+    repaint_ = true;
+    pointer_moved_ = true;
 }
 
 void WindowBackend::key_down(const SDL_KeyboardEvent& event, InputSink& sink) {
     const KeyAction action = key_action(key_press_from(event.keysym));
     if (action.toggle_full_screen) {
-        if (event.repeat != 0) return;
-        const bool leaving = full_screen();
-        SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        // Modes set while full screen did not resize the window: catch up.
-        if (leaving && mode_.width != 0) fit_window_to_mode();
+        if (event.repeat == 0) toggle_full_screen();
         return;
     }
     if (action.code >= 0) sink.key(action.code);
@@ -305,6 +439,18 @@ void WindowBackend::pump(InputSink& sink) {
             closed = true;
             break;
         case SDL_WINDOWEVENT: window_event(event.window, sink, closed); break;
+        case SDL_RENDER_TARGETS_RESET: repaint_ = true; break;
+        case SDL_RENDER_DEVICE_RESET:
+            // Every texture is gone; the frame is rebuilt from our own copy.
+            for (SDL_Texture** texture : {&picture_, &prescaled_, &reduced_}) {
+                if (*texture != nullptr) SDL_DestroyTexture(*texture);
+                *texture = nullptr;
+            }
+            prescaled_size_ = {};
+            reduced_size_ = {};
+            if (mode_.width != 0) make_picture_texture();
+            repaint_ = true;
+            break;
         case SDL_TEXTINPUT:
             for (const int code : dos_codes_from_utf8(event.text.text)) sink.key(code);
             break;
@@ -317,7 +463,6 @@ void WindowBackend::pump(InputSink& sink) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const int bit = button_bit(event.button.button);
-            if (bit == 0) break;
             if (event.type == SDL_MOUSEBUTTONDOWN) buttons_ |= bit;
             else buttons_ &= ~bit;
             report_pointer(event.button.x, event.button.y, sink);
@@ -326,6 +471,9 @@ void WindowBackend::pump(InputSink& sink) {
         default: break;
         }
     }
+    if (pointer_moved_) follow_host_pointer(sink);
+    if (repaint_) draw_picture();
+    sound_.idle(now());
 }
 
 int WindowBackend::refresh_rate() const {
@@ -338,34 +486,10 @@ int WindowBackend::refresh_rate() const {
     return mode.refresh_rate;
 }
 
-std::int64_t WindowBackend::now() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-void WindowBackend::sleep(std::int64_t microseconds) {
-    if (microseconds > 0) std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
-}
-
-void WindowBackend::tone(unsigned hertz, std::int64_t) {
-    tone_generator_.hertz.store(hertz, std::memory_order_relaxed);
-    if (hertz == 0 || audio_ != Audio::untried || !display_available()) return;
-    // Opened once, on the first tone; a machine without sound carries on silently.
-    audio_ = Audio::failed;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    SDL_AudioSpec wanted{};
-    wanted.freq = 48000;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 1;
-    wanted.samples = 512;  // about 10 ms, so a beep starts and stops when asked
-    wanted.callback = &ToneGenerator::fill;
-    wanted.userdata = &tone_generator_;
-    SDL_AudioSpec got{};
-    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (audio_device_ == 0) return;
-    tone_generator_.sample_rate = got.freq;
-    audio_ = Audio::open;
-    SDL_PauseAudioDevice(audio_device_, 0);
+void WindowBackend::tone(unsigned hertz, std::int64_t at_us) {
+    // A machine without sound carries on silently. Without a display the program ends
+    // before anyone could hear it.
+    if (display_available() && sound_.open()) sound_.tone(hertz, at_us);
 }
 
 }  // namespace

@@ -67,7 +67,22 @@ CdromResult CdromDevice::play(CdromMsf start, CdromMsf end) {
     return result_of(::ioctl(fd_, CDROMPLAYMSF, &msf));
 }
 
-CdromResult CdromDevice::stop() { return result_of(::ioctl(fd_, CDROMSTOP)); }
+CdromStopAction stop_action(CdromAudio audio) {
+    return audio == CdromAudio::playing ? CdromStopAction::pause : CdromStopAction::nothing;
+}
+
+CdromResult CdromDevice::stop() {
+    // CDROMSTOP would spin the drive down, and every start of the program stops the audio.
+    cdrom_subchnl channel{};
+    channel.cdsc_format = CDROM_MSF;
+    const CdromResult result = result_of(::ioctl(fd_, CDROMSUBCHNL, &channel));
+    if (result != CdromResult::ok) return result;
+    const CdromAudio audio = channel.cdsc_audiostatus == CDROM_AUDIO_PLAY     ? CdromAudio::playing
+                             : channel.cdsc_audiostatus == CDROM_AUDIO_PAUSED ? CdromAudio::paused
+                                                                              : CdromAudio::idle;
+    if (stop_action(audio) == CdromStopAction::nothing) return CdromResult::ok;
+    return result_of(::ioctl(fd_, CDROMPAUSE));
+}
 
 CdromResult CdromDevice::set_volume(const std::array<std::uint8_t, 4>& volume) {
     cdrom_volctrl control{};

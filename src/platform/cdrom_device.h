@@ -25,6 +25,14 @@ struct CdromTocEntry {
 
 enum class CdromResult { ok, not_ready, failed };
 
+// What the drive's audio does, as its sub-channel reports it.
+enum class CdromAudio { playing, paused, idle };
+
+// A stop asks the drive for silence: playing audio is paused (a later play starts
+// afresh), and a drive that plays nothing is left alone, so it is not spun down.
+enum class CdromStopAction { pause, nothing };
+CdromStopAction stop_action(CdromAudio audio);
+
 class CdromDevice {
 public:
     // Opens the drive without waiting for a disc; nullptr when it cannot be opened.
@@ -38,6 +46,7 @@ public:
     CdromResult read_lead_out(CdromTocEntry& entry);
     // Plays from start up to (not including) end.
     CdromResult play(CdromMsf start, CdromMsf end);
+    // Silence, as stop_action says.
     CdromResult stop();
     // Volume 0..255 of output channels 0 to 3.
     CdromResult set_volume(const std::array<std::uint8_t, 4>& volume);

@@ -1,9 +1,12 @@
 #include "platform/dos_path.h"
 
-#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "platform/folder_index.h"
+#include "platform/outside_file.h"
 
 namespace vx::platform {
 
@@ -11,26 +14,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-// The entry of `directory` that is `name` but for case, or `name` itself when there is none.
-std::string find_component(const fs::path& directory, const std::string& name) {
+// The entry of `directory` that is `name` but for case, or `name` itself when there is
+// none. The exact name is tried first; the folder is listed only once per run.
+std::string find_component(const fs::path& directory, const std::string& name, bool is_folder) {
     std::error_code ec;
     if (name == "." || name == ".." || fs::exists(directory / name, ec)) return name;
-    std::vector<std::string> matches;
-    for (fs::directory_iterator it(directory.empty() ? fs::path(".") : directory, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (same_ignoring_case(entry, name)) matches.push_back(entry);
-    }
-    if (matches.empty()) return name;
-    std::sort(matches.begin(), matches.end());
-    return matches.front();
+    const std::vector<std::string> matches = names_ignoring_case(directory.string(), name, is_folder);
+    return matches.empty() ? name : matches.front();
 }
 
 }  // namespace
@@ -80,13 +70,18 @@ std::string dos_to_host_path(std::string_view dos_name) {
     if (components.empty()) return from_root ? drive_root() : std::string{};
 
     fs::path path = from_root ? fs::path(drive_root()) : fs::path{};
-    for (const std::string& component : components) path /= find_component(path, component);
+    for (std::size_t i = 0; i < components.size(); ++i)
+        path /= find_component(path, components[i], i + 1 < components.size());
     return path.string();
 }
 
-std::FILE* dos_fopen(std::string_view dos_name, const char* mode) {
+std::FILE* dos_fopen(std::string_view dos_name, const char* mode, bool* missing) {
+    if (missing != nullptr) *missing = true;
     const std::string host = dos_to_host_path(dos_name);
     if (host.empty()) return nullptr;
+    if (mode[0] == 'r' && std::strchr(mode, '+') == nullptr)
+        return open_regular_file(host, missing);
+    if (missing != nullptr) *missing = false;
     return std::fopen(host.c_str(), mode);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/mouse.h"
 #include "platform/reset.h"
 #include "platform/script.h"
+#include "platform/signals.h"
 
 namespace vx::platform {
 
@@ -43,11 +44,13 @@ KitInput kit_input;
 }  // namespace
 
 void pump_events() {
+    if (!closing) end_if_stop_signal();
     backend().pump(kit_input);
     last_pump = now_us();
 }
 
 void input_poll() {
+    if (!closing) end_if_stop_signal();
     if (backend().real_time() && !script_active() && !backend().display_available()) {
         // Nobody could ever answer: no window, no script.
         std::fprintf(stderr, "vorbelix: no display could be opened (set VORBELIX_VIDEO=headless to run without one)\n");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/printable.h"
 #include "platform/screen_store.h"
 
 namespace vx::platform {
@@ -94,10 +95,7 @@ bool apply_machine_setting(std::string_view setting, std::string& error) {
         const std::string_view key = word.substr(0, eq);
         const std::string_view value = eq == std::string_view::npos ? std::string_view{} : word.substr(eq + 1);
         const auto bad = [&](const char* why) {
-            char message[200];
-            std::snprintf(message, sizeof message, "'%.*s': %s", static_cast<int>(std::min<std::size_t>(word.size(), 60)),
-                          word.data(), why);
-            error = message;
+            error = "'" + printable(word.substr(0, 60)) + "': " + why;
             return false;
         };
         if (eq == std::string_view::npos || value.empty()) return bad("expected key=value");

@@ -1,12 +1,7 @@
 #include "platform/pcx.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -72,27 +67,6 @@ bool decode_row(std::FILE* file, std::vector<std::uint8_t>& row, long& consumed)
         x += count;
     }
     return true;
-}
-
-int read_umask() {
-    // /proc gives it without touching the process state; the swap below briefly changes
-    // the mask for every thread, so it is only the fallback.
-    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        int mask = -1;
-        while (std::fgets(line, sizeof line, status) != nullptr) {
-            unsigned value = 0;
-            if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                mask = static_cast<int>(value & 0777);
-                break;
-            }
-        }
-        std::fclose(status);
-        if (mask >= 0) return mask;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<int>(mask & 0777);
 }
 
 }  // namespace
@@ -188,40 +162,6 @@ std::string encode_pcx(const std::uint8_t* pixels, int width, int height, std::p
         out.push_back(static_cast<char>((entry.b & 63) * 4));
     }
     return out;
-}
-
-bool write_file_atomically(const std::string& host_path, std::span<const char> bytes) {
-    if (host_path.empty()) return false;
-    // The temporary file is hidden beside the target: a write cut short by a crash or a
-    // kill leaves no half picture under a name anyone would open.
-    const std::size_t slash = host_path.rfind('/');
-    const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
-    std::string temp_name = host_path.substr(0, name_at) + "." + host_path.substr(name_at) + ".XXXXXX";
-    const int fd = ::mkstemp(temp_name.data());
-    if (fd < 0) return false;
-
-    auto fail = [&]() {
-        ::unlink(temp_name.c_str());
-        return false;
-    };
-
-    // mkstemp makes the file 0600; the picture gets what any new file would.
-    if (::fchmod(fd, static_cast<mode_t>(0666 & ~read_umask())) != 0) {
-        ::close(fd);
-        return fail();
-    }
-    std::FILE* out = ::fdopen(fd, "wb");
-    if (out == nullptr) {
-        ::close(fd);
-        return fail();
-    }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    ok = std::fflush(out) == 0 && ok;
-    ok = ok && ::fsync(::fileno(out)) == 0;
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok) return fail();
-    if (std::rename(temp_name.c_str(), host_path.c_str()) != 0) return fail();
-    return true;
 }
 
 }  // namespace vx::platform

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "platform/atomic_file.h"  // the writer of every picture
 #include "platform/types.h"
 
 namespace vx::platform {
@@ -33,10 +34,5 @@ bool read_pcx(std::FILE* file, PcxInfo& info, PaletteData& palette, const PcxRow
 // (components 0..63, written multiplied by 4).
 std::string encode_pcx(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t stride,
                        const PaletteData& palette);
-
-// Writes `bytes` to `host_path` through a temporary file beside it that is renamed over
-// the target only when everything was written, flushed and closed: on failure the
-// target is untouched and no temporary file is left. Returns true on success.
-bool write_file_atomically(const std::string& host_path, std::span<const char> bytes);
 
 }  // namespace vx::platform

@@ -1,8 +1,10 @@
 #include "platform/pictures.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/display.h"
 #include "platform/dos_path.h"
@@ -29,6 +31,17 @@ public:
 private:
     std::FILE* file_;
 };
+
+// Whether the DOS name names a file: its last part (after the drive and the last
+// separator) has a name before its first dot, as DOS wants (c:\ and .pcx name none).
+bool names_a_file(std::string_view dos_name) {
+    dos_name = dos_name.substr(0, dos_name.find(' '));
+    if (dos_name.size() >= 2 && dos_name[1] == ':' && std::isalpha(static_cast<unsigned char>(dos_name[0])) != 0)
+        dos_name.remove_prefix(2);
+    const std::size_t separator = dos_name.find_last_of("\\/");
+    if (separator != std::string_view::npos) dos_name.remove_prefix(separator + 1);
+    return !dos_name.empty() && dos_name[0] != '.';
+}
 
 }  // namespace
 
@@ -73,7 +86,7 @@ int make_pcx(int x1, int y1, int x2, int y2, const char* name, const ViewRecord*
     y1 = std::max(y1, 0);
     x2 = std::min(x2, display.width - 1);
     y2 = std::min(y2, display.height - 1);
-    if (x1 > x2 || y1 > y2) return 0;
+    if (x1 > x2 || y1 > y2 || !names_a_file(name)) return 0;
     const std::string path = dos_to_host_path(name);
     if (path.empty()) return 0;
     std::string bytes = encode_pcx(display.pixels.data() + static_cast<std::size_t>(y1) * display.width + x1,

@@ -2,9 +2,11 @@
 
 #include "platform/display.h"
 #include "platform/dos_path.h"
+#include "platform/folder_index.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
-#include "platform/terminal.h"
+#include "platform/signals.h"
+#include "platform/sound_file.h"
 #include "platform/video.h"
 
 namespace vx::platform {
@@ -24,11 +26,13 @@ void reset_platform() {
     pointer_state = PointerState{};
     reset_clock();
     reset_speaker();
+    reset_sound_file();
     reset_input();
     reset_script();
     reset_screen_store();
     reset_machine_setting();
     forget_drive_root();
+    forget_folders();
     reset_stop_signals();
 }
 

@@ -6,7 +6,7 @@ namespace vx::platform {
 
 // The headless backend with its clock at 0, the text mode, an empty keyboard, no input
 // script, the pointer of a fresh start, an empty screen store, no staged machine, the
-// speaker silent, no close handler and no exit under way.
+// speaker silent and no sound file written, no close handler and no exit under way.
 void reset_platform();
 
 // The pieces, one per file that holds state.

@@ -9,6 +9,7 @@
 #include "platform/input.h"
 #include "platform/mouse.h"
 #include "platform/pcx.h"
+#include "platform/printable.h"
 #include "platform/reset.h"
 
 namespace vx::platform {
@@ -65,7 +66,7 @@ std::string parse_line(std::string_view line, int number, std::vector<ScriptStep
     if (step == "key") {
         if (arguments != 1) return "key needs one key";
         const auto code = key_of(words[1]);
-        if (!code) return "unknown key '" + std::string(words[1]) + "'";
+        if (!code) return "unknown key '" + printable(words[1]) + "'";
         s.kind = ScriptStep::Kind::keys;
         s.keys = {*code};
     } else if (step == "type") {
@@ -85,7 +86,7 @@ std::string parse_line(std::string_view line, int number, std::vector<ScriptStep
         int buttons = 1;
         if (arguments == 3) {
             const auto b = buttons_of(words[3]);
-            if (!b) return "unknown button '" + std::string(words[3]) + "'";
+            if (!b) return "unknown button '" + printable(words[3]) + "'";
             buttons = *b;
         }
         s.kind = ScriptStep::Kind::move;
@@ -102,7 +103,7 @@ std::string parse_line(std::string_view line, int number, std::vector<ScriptStep
         s.buttons = 1;
         if (arguments == 1) {
             const auto b = buttons_of(words[1]);
-            if (!b) return "unknown button '" + std::string(words[1]) + "'";
+            if (!b) return "unknown button '" + printable(words[1]) + "'";
             s.buttons = *b;
         }
         s.kind = ScriptStep::Kind::press;
@@ -112,7 +113,7 @@ std::string parse_line(std::string_view line, int number, std::vector<ScriptStep
     } else if (step == "wait") {
         if (arguments != 1) return "wait needs a count";
         const auto n = number_of(words[1], 0, 1000000000);
-        if (!n) return "bad count '" + std::string(words[1]) + "'";
+        if (!n) return "bad count '" + printable(words[1]) + "'";
         s.kind = ScriptStep::Kind::wait;
         s.count = *n;
     } else if (step == "idle") {
@@ -120,7 +121,7 @@ std::string parse_line(std::string_view line, int number, std::vector<ScriptStep
         s.count = 100;
         if (arguments == 1) {
             const auto n = number_of(words[1], 1, 1000000000);
-            if (!n) return "bad count '" + std::string(words[1]) + "'";
+            if (!n) return "bad count '" + printable(words[1]) + "'";
             s.count = *n;
         }
         s.kind = ScriptStep::Kind::idle;
@@ -129,7 +130,7 @@ std::string parse_line(std::string_view line, int number, std::vector<ScriptStep
         s.kind = ScriptStep::Kind::shot;
         s.path = std::string(words[1]);
     } else {
-        return "unknown step '" + std::string(step) + "'";
+        return "unknown step '" + printable(step) + "'";
     }
     steps.push_back(std::move(s));
     return {};
@@ -155,7 +156,7 @@ void write_shot(const ScriptStep& step) {
     const std::string bytes =
         encode_pcx(display.pixels.data(), display.width, display.height, display.width, display.palette);
     if (display.width == 0 || !write_file_atomically(step.path, bytes))
-        std::fprintf(stderr, "vorbelix: input script line %d: cannot write %s\n", step.line, step.path.c_str());
+        std::fprintf(stderr, "vorbelix: input script line %d: cannot write %s\n", step.line, printable(step.path).c_str());
 }
 
 void run_step(const ScriptStep& step) {

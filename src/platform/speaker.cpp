@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/reset.h"
+#include "platform/sound_file.h"
 
 namespace vx::platform {
 
@@ -25,6 +26,7 @@ void sound_at(unsigned hertz, std::int64_t at) {
     speaker.hertz = hertz;
     speaker.changed_at = at;
     backend().tone(hertz, at);
+    sound_file_tone(hertz, at);
 }
 
 void sound(unsigned hertz) { sound_at(hertz, now_us()); }

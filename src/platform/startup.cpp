@@ -5,10 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos_path.h"
 #include "platform/machine.h"
+#include "platform/outside_file.h"
+#include "platform/printable.h"
 #include "platform/script.h"
+#include "platform/signals.h"
+#include "platform/sound_file.h"
 
 namespace vx::platform {
 
@@ -17,17 +22,6 @@ namespace {
 [[noreturn]] void refuse(const std::string& message) {
     std::fprintf(stderr, "vorbelix: %s\n", message.c_str());
     std::exit(2);
-}
-
-bool read_text_file(const std::string& path, std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
 }
 
 std::string_view setting(const char* name) {
@@ -39,12 +33,13 @@ std::string_view setting(const char* name) {
 
 void start_platform() {
     drive_root();
+    install_stop_signals();
 
     const std::string_view video = setting("VORBELIX_VIDEO");
     bool headless = false;
     if (video == "headless") headless = true;
     else if (!video.empty() && video != "window")
-        refuse("VORBELIX_VIDEO must be window or headless, not '" + std::string(video) + "'");
+        refuse("VORBELIX_VIDEO must be window or headless, not '" + printable(video) + "'");
 
     std::string error;
     if (!apply_machine_setting(setting("VORBELIX_MACHINE"), error)) refuse("VORBELIX_MACHINE: " + error);
@@ -53,13 +48,17 @@ void start_platform() {
     std::vector<ScriptStep> steps;
     if (!script_path.empty()) {
         std::string text;
-        if (!read_text_file(script_path, text)) refuse("cannot read the input script " + script_path);
-        if (!parse_script(text, steps, error)) refuse("input script " + script_path + ", " + error);
+        if (!read_regular_file(script_path, text)) refuse("cannot read the input script " + printable(script_path));
+        if (!parse_script(text, steps, error)) refuse("input script " + printable(script_path) + ", " + error);
     }
     // Headless, nothing but a script can ever answer: without one the program ends at its first wait.
     if (!script_path.empty() || headless) run_script(std::move(steps));
 
     use_backend(headless ? make_headless_backend() : make_window_backend());
+
+    // Last, so that the file starts at the clock of the backend that plays the sound.
+    const std::string audio_path(setting("VORBELIX_AUDIO"));
+    if (!audio_path.empty() && !start_sound_file(audio_path, now_us(), error)) refuse("VORBELIX_AUDIO: " + error);
 }
 
 }  // namespace vx::platform

@@ -4,8 +4,9 @@
 
 namespace vx::platform {
 
-// Reads VORBELIX_VIDEO, VORBELIX_SCRIPT and VORBELIX_MACHINE. A malformed setting is
-// refused with a message on standard error and exit status 2.
+// Reads VORBELIX_VIDEO, VORBELIX_SCRIPT, VORBELIX_MACHINE and VORBELIX_AUDIO (the sound
+// file). A malformed setting, or a sound file that cannot be written, is refused with a
+// message on standard error and exit status 2.
 void start_platform();
 
 }  // namespace vx::platform

@@ -33,24 +33,118 @@ PixelRect resized_window_place(const PixelRect& window, PixelSize size, const Pi
 PixelRect fit_rect(PixelSize window, PixelSize mode) {
     const PixelSize shown = shown_size(mode);
     if (window.width <= 0 || window.height <= 0 || shown.width <= 0 || shown.height <= 0) return {};
-    const int scale = std::min(window.width / shown.width, window.height / shown.height);
-    long long width = 0;
-    long long height = 0;
-    if (scale >= 1) {
-        width = static_cast<long long>(shown.width) * scale;
-        height = static_cast<long long>(shown.height) * scale;
-    } else if (static_cast<long long>(window.width) * shown.height <=
-               static_cast<long long>(window.height) * shown.width) {
-        width = window.width;  // narrower than the picture: full width
-        height = (width * shown.height + shown.width / 2) / shown.width;
-    } else {
+    long long width = window.width;
+    long long height = (width * shown.height * 2 + shown.width) / (2LL * shown.width);
+    if (height > window.height) {
         height = window.height;
-        width = (height * shown.width + shown.height / 2) / shown.height;
+        width = std::min<long long>(window.width, (height * shown.width * 2 + shown.height) / (2LL * shown.height));
     }
     width = std::max(1LL, width);
     height = std::max(1LL, height);
     return {static_cast<int>((window.width - width) / 2), static_cast<int>((window.height - height) / 2),
             static_cast<int>(width), static_cast<int>(height)};
+}
+
+ScalePlan scale_plan(PixelSize window, PixelSize mode) {
+    ScalePlan plan;
+    plan.shown = fit_rect(window, mode);
+    if (plan.shown.width <= 0 || mode.width <= 0 || mode.height <= 0) return plan;
+    if (plan.shown.width < mode.width || plan.shown.height < mode.height) {
+        plan.kind = ScaleKind::smooth_down;
+        plan.prescaled = {plan.shown.width, plan.shown.height};
+        return plan;
+    }
+    plan.prescaled = {mode.width * (plan.shown.width / mode.width), mode.height * (plan.shown.height / mode.height)};
+    const bool whole = plan.prescaled.width == plan.shown.width && plan.prescaled.height == plan.shown.height;
+    plan.kind = whole ? ScaleKind::exact : ScaleKind::sharp;
+    return plan;
+}
+
+namespace {
+
+// What one new pixel takes from the old ones along an axis.
+struct Taps {
+    int first = 0;
+    std::vector<float> weights;  // summing to 1
+};
+
+std::vector<Taps> axis_taps(int from, int to) {
+    std::vector<Taps> taps(static_cast<std::size_t>(std::max(to, 0)));
+    if (from <= 0 || to <= 0) return taps;
+    const double span = static_cast<double>(from) / to;  // old pixels per new pixel
+    for (int i = 0; i < to; ++i) {
+        Taps& tap = taps[static_cast<std::size_t>(i)];
+        if (span > 1.0) {
+            // The old pixels under [i * span, (i + 1) * span), each by how much of it is covered.
+            const double begin = i * span;
+            const double end = std::min<double>(from, begin + span);
+            tap.first = static_cast<int>(begin);
+            for (int j = tap.first; j < from && j < end; ++j) {
+                const double covered = std::min<double>(end, j + 1) - std::max<double>(begin, j);
+                tap.weights.push_back(static_cast<float>(covered / (end - begin)));
+            }
+        } else {
+            // Between the two old pixel centres on either side of the new one's.
+            const double centre = std::clamp((i + 0.5) * span - 0.5, 0.0, from - 1.0);
+            tap.first = std::min(static_cast<int>(centre), from - 1);
+            const auto t = static_cast<float>(centre - tap.first);
+            tap.weights.push_back(1.0f - t);
+            if (tap.first + 1 < from) tap.weights.push_back(t);
+        }
+    }
+    return taps;
+}
+
+}  // namespace
+
+void resample_argb(const std::uint32_t* from, PixelSize from_size, std::uint32_t* to, PixelSize to_size) {
+    if (from_size.width <= 0 || from_size.height <= 0 || to_size.width <= 0 || to_size.height <= 0) return;
+    const auto across = axis_taps(from_size.width, to_size.width);
+    const auto down = axis_taps(from_size.height, to_size.height);
+    const auto from_width = static_cast<std::size_t>(from_size.width);
+    const auto to_width = static_cast<std::size_t>(to_size.width);
+    // Rows first, three colour channels each, then columns.
+    std::vector<float> rows(static_cast<std::size_t>(from_size.height) * to_width * 3);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(from_size.height); ++y) {
+        const std::uint32_t* row = from + y * from_width;
+        float* out = rows.data() + y * to_width * 3;
+        for (std::size_t x = 0; x < to_width; ++x) {
+            float r = 0;
+            float g = 0;
+            float b = 0;
+            const Taps& tap = across[x];
+            for (std::size_t k = 0; k < tap.weights.size(); ++k) {
+                const std::uint32_t p = row[static_cast<std::size_t>(tap.first) + k];
+                const float w = tap.weights[k];
+                r += w * static_cast<float>((p >> 16) & 0xFF);
+                g += w * static_cast<float>((p >> 8) & 0xFF);
+                b += w * static_cast<float>(p & 0xFF);
+            }
+            out[x * 3] = r;
+            out[x * 3 + 1] = g;
+            out[x * 3 + 2] = b;
+        }
+    }
+    const auto channel = [](float value) {
+        return static_cast<std::uint32_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
+    };
+    for (std::size_t y = 0; y < static_cast<std::size_t>(to_size.height); ++y) {
+        const Taps& tap = down[y];
+        std::uint32_t* out = to + y * to_width;
+        for (std::size_t x = 0; x < to_width; ++x) {
+            float r = 0;
+            float g = 0;
+            float b = 0;
+            for (std::size_t k = 0; k < tap.weights.size(); ++k) {
+                const float* in = rows.data() + (static_cast<std::size_t>(tap.first) + k) * to_width * 3 + x * 3;
+                const float w = tap.weights[k];
+                r += w * in[0];
+                g += w * in[1];
+                b += w * in[2];
+            }
+            out[x] = 0xFF000000u | (channel(r) << 16) | (channel(g) << 8) | channel(b);
+        }
+    }
 }
 
 namespace {

@@ -38,9 +38,27 @@ PixelSize natural_window_size(PixelSize mode, PixelSize room);
 // usable desktop) as far as it fits there.
 PixelRect resized_window_place(const PixelRect& window, PixelSize size, const PixelRect& room);
 
-// The picture fitted into a window: the largest integer scale of its shown size that
-// fits, else the largest fractional one; aspect kept, centred.
+// The picture fitted into a window: as large as fits with the shape of its shown size
+// kept, centred; black bars only where the window's shape differs.
 PixelRect fit_rect(PixelSize window, PixelSize mode);
+
+// How the picture gets into its place: `exact` copies each pixel to a whole block of
+// window pixels; `sharp` copies each pixel to the largest whole block per axis that
+// fits (`prescaled` in all) and finishes with a linear step to the shown size, so the
+// pixels stay sharp-edged; `smooth_down`, for a window smaller than the mode, averages
+// the pixels each window pixel covers so text stays as legible as it can.
+enum class ScaleKind { exact, sharp, smooth_down };
+struct ScalePlan {
+    PixelRect shown;
+    ScaleKind kind = ScaleKind::exact;
+    PixelSize prescaled;
+};
+ScalePlan scale_plan(PixelSize window, PixelSize mode);
+
+// Resamples a picture of 0xAARRGGBB pixels to another size: an axis that shrinks
+// averages the span each new pixel covers, one that grows interpolates linearly
+// between pixel centres. The result is opaque.
+void resample_argb(const std::uint32_t* from, PixelSize from_size, std::uint32_t* to, PixelSize to_size);
 
 // The mode pixel under window pixel (x, y), clamped to the mode.
 D2Point window_to_mode(int x, int y, const PixelRect& shown, PixelSize mode);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/pcx.h"
+#include "platform/atomic_file.h"
 #include "platform/printable.h"
 
 namespace vx::render {
@@ -45,9 +45,8 @@ bool folder_of_exists(const std::string& path) {
 }
 
 Problem write_whole_file(const std::string& path, const std::string& bytes) {
-    errno = 0;
-    if (platform::write_file_atomically(path, bytes)) return {};
-    const int error = errno;
+    int error = 0;
+    if (platform::write_file_atomically(path, bytes, &error)) return {};
     return write_failed("could not write " + shown(path) + (error != 0 ? std::string(" (") + std::strerror(error) + ")" : ""));
 }
 

@@ -32,13 +32,13 @@ std::optional<FramePattern> parse_frame_pattern(std::string_view text, std::stri
             ++at;
             continue;
         }
-        std::size_t spec = at + 1;
-        const bool zeros = spec < text.size() && text[spec] == '0';
-        if (zeros) ++spec;
+        std::size_t conversion = at + 1;
+        const bool zeros = conversion < text.size() && text[conversion] == '0';
+        if (zeros) ++conversion;
         int width = 0;
-        while (spec < text.size() && text[spec] >= '0' && text[spec] <= '9' && width <= widest)
-            width = width * 10 + (text[spec++] - '0');
-        if (spec >= text.size() || (text[spec] != 'd' && text[spec] != 'i' && text[spec] != 'u') || width > widest) {
+        while (conversion < text.size() && text[conversion] >= '0' && text[conversion] <= '9' && width <= widest)
+            width = width * 10 + (text[conversion++] - '0');
+        if (conversion >= text.size() || (text[conversion] != 'd' && text[conversion] != 'i' && text[conversion] != 'u') || width > widest) {
             why = "may hold only one frame number such as %05d (and %% for a percent sign)";
             return std::nullopt;
         }
@@ -50,7 +50,7 @@ std::optional<FramePattern> parse_frame_pattern(std::string_view text, std::stri
         pattern.zeros = zeros;
         pattern.width = width;
         into = &pattern.after;
-        at = spec;
+        at = conversion;
     }
     if (!found) {
         why = "needs a frame number such as %05d";

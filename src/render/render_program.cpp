@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/animation_values.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "render/animation_file.h"
 #include "render/command_line.h"
@@ -286,7 +287,8 @@ int run_render_program(int argc, const char* const* argv) {
         std::fputs(options.help_text.c_str(), stdout);
         return 0;
     }
-    const std::atomic<bool>& stop = platform::stop_on_signals();
+    platform::install_stop_signals();
+    const std::atomic<bool>& stop = platform::stop_requested();
     return options.animation ? render_animation(options, stop) : render_one(options, stop);
 }
 

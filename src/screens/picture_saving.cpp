@@ -21,7 +21,7 @@ bool apply_picture_name_rules() {
     while (end < length && FILEE[end] != '.' && FILEE[end] != ' ') ++end;
     std::size_t base = 0;
     for (std::size_t k = 0; k < end; ++k)
-        if (FILEE[k] == '\\') base = k + 1;
+        if (FILEE[k] == '\\' || FILEE[k] == '/') base = k + 1;
     bool usable = true;
     if (end - base > 8) {
         ERRORMSG = MSG_NAME_TOO_LONG;

@@ -5,7 +5,7 @@
 namespace vx::screens {
 
 // The name rules on FILEE, applied whether or not the name was confirmed: the name ends
-// at its first '.' or blank; a base name (after the last backslash) of more than 8
+// at its first '.' or blank; a base name (after the last \ or /) of more than 8
 // characters is refused with message 38; without an extension ".pcx" is put behind it.
 // True when the name may be used.
 bool apply_picture_name_rules();

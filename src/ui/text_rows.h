@@ -10,8 +10,9 @@ inline constexpr int MENU_TEXT = 255;        // white
 inline constexpr int MENU_BACKGROUND = 235;  // the dark screen background
 inline constexpr int DIM_TEXT = 5;           // values that do not apply to the formula
 
-// The program's text buffers for formatted values.
-using ValueText = FixedText<19>;
+// The program's text buffers for formatted values: room for all of "%.17f" of a centre
+// (sign, digit, point and 17 decimals) and for what fits from x = 590 to the screen's edge.
+using ValueText = FixedText<26>;
 
 // The texts into which the menu screens format their values on every redraw.
 struct ValueTexts {

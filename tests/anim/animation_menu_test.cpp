@@ -2,7 +2,9 @@
 // run and the render run that writes one picture per frame.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "anim/animation_menu.h"
 #include "engine/colouring.h"
@@ -68,6 +70,12 @@ TEST_F(AnimationMenuTest, FramesPrompt) {
         {"type abc\nkey enter\n", 25, "Input aborted! Value not changed"},
         {"type 12\nkey esc\n", 25, "Input aborted! Value not changed"},
         {"type 1234567890123456789999\nkey enter\n", 25, "Illegal Value! Valid range is 1 to 65535"},
+        // 2^32 and more, and their negatives, do not wrap round to small counts.
+        {"type 4294967306\nkey enter\n", 25, "Illegal Value! Valid range is 1 to 65535"},
+        {"type 4294967296\nkey enter\n", 25, "Illegal Value! Valid range is 1 to 65535"},
+        {"type 4294967295\nkey enter\n", 25, "Illegal Value! Valid range is 1 to 65535"},
+        {"type -4294967295\nkey enter\n", 25, "Illegal Value! Valid range is 1 to 65535"},
+        {"type 65535\nkey enter\n", 65535, ""},
         {"key backspace\ntype 40\nkey enter\n", 40, ""},
     };
     for (const auto& c : cases) {
@@ -106,6 +114,21 @@ TEST_F(AnimationMenuTest, PrecalcPreviewsEveryFrameAndEstimatesTheRun) {
     run_menu(animation_button(4) + "wait 1500\nidle 30\n");
     EXPECT_EQ(STEP, 2);
     EXPECT_EQ(P, PANIMSTOP);
+}
+
+// The rows drawn over the "Current Image" panel for each frame previewed show P and Q with
+// all 17 decimals, sign and all.
+TEST_F(AnimationMenuTest, PreviewRowsShowEveryDecimal) {
+    for (const double value : {-1.626665, 1.9999999999, -0.5}) {
+        P = value;
+        Q = -value;
+        current_image_rows("%.17f");
+        for (const auto& [shown, y] : {std::pair{P, 348}, std::pair{Q, 363}}) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.17f", shown);
+            EXPECT_TRUE(shows(text, 590, y)) << text;
+        }
+    }
 }
 
 // The run plays like a little film: every frame stays a twelfth of a second, the last a

@@ -133,6 +133,10 @@ TEST_F(AnimationModelTest, FrameFileNames) {
         {"LONGNAME", 10000, 1, "LON00001.pcx"},
         {"C:FRAME", 25, 2, "C:FRAM02.pcx"},       // a drive without a backslash is part of the name part
         {"C:\\ANIM\\FRAME25.pcx", 25, 1, "C:\\ANIM\\FRAME201.pcx"},  // the second run on the last frame's name
+        {"anim/frame", 25, 1, "anim/frame01.pcx"},                // '/' separates folders too
+        {"anim/sequence", 120, 7, "anim/seque007.pcx"},
+        {"c:\\pictures/anim\\sequence", 120, 9, "c:\\pictures/anim\\seque009.pcx"},
+        {"c:\\anim/", 25, 3, "c:\\anim/03.pcx"},
     };
     for (const auto& c : cases) {
         std::string padded = c.base;
@@ -160,6 +164,10 @@ TEST_F(AnimationModelTest, BaseNamePositions) {
     locate_base_name();
     EXPECT_EQ(FNAMECNT, 13);
     EXPECT_EQ(PATH, 8);
+    FILEE.assign("anim/frame                                        ");
+    locate_base_name();
+    EXPECT_EQ(FNAMECNT, 10);
+    EXPECT_EQ(PATH, 5);
     FILEE.assign("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxy");  // 51, no blank
     locate_base_name();
     EXPECT_EQ(FNAMECNT, 51);

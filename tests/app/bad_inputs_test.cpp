@@ -284,5 +284,13 @@ TEST(BadInputs, DirectoryWhereTheFileShouldBe) {
     std::fclose(file);
 }
 
+// A device that never ends: the scans read nothing of what is no regular file.
+TEST(BadInputs, ADeviceIsNoConfiguration) {
+    std::FILE* file = std::fopen("/dev/zero", "r");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(configuration_answer(file), "unreadable");
+    std::fclose(file);
+}
+
 }  // namespace
 }  // namespace vx::testing

@@ -1,6 +1,7 @@
 // Nothing lost: runs stopped by Escape, by a full disk or by killing the program leave only
 // whole pictures; a long session keeps its memory flat.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -10,19 +11,15 @@
 
 #include "platform/pcx.h"
 #include "platform/video.h"
+#include "support/normal_user.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
+#include "support/script_steps.h"
 
 namespace vx::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* machine = "vga=16 mouse=3 cpu=586 mem=1024 xms=30000 handles=32";
-
-std::string menu(int n) { return "idle 30\nclick 80 " + std::to_string(36 * n + 17) + "\n"; }
-std::string dialog(int top) { return "idle 30\nclick 200 " + std::to_string(top + 17) + "\n"; }
-std::string animation(int n) { return menu(5) + "idle 30\nclick 240 " + std::to_string(180 + 36 * n + 17) + "\n"; }
 
 bool decodes(const fs::path& picture) {
     std::FILE* file = std::fopen(picture.c_str(), "rb");
@@ -77,10 +74,22 @@ TEST(Reliability, KilledRenderRunsLeaveOnlyWholeFrames) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<>(0, 300)(random)));
         kill(pid, signal);
         const auto result = finish_program(pid, dir.path);
-        EXPECT_EQ(result.status, -1);
+        EXPECT_EQ(result.status, signal == SIGKILL ? -1 : 128 + signal);
         const int frames = whole_pictures(dir.path / "frames");
         EXPECT_GE(frames, 1);
         EXPECT_LT(frames, 300);  // killed during the run
+        if (signal != SIGKILL) continue;
+        // A kill outright may leave the hidden temporary file of the frame being written
+        // (one is added here, as of a kill in the last frame): the same run again writes
+        // every frame and leaves none of them.
+        dir.write("frames/.f300.pcx.Q7w2Ex", "half a frame");
+        dir.write("again.txt", "idle 5\nkey space\n" + menu(1) + dialog(144) + animation(2) + "type 300\nkey enter\n" +
+                                   animation(3) + "type frames\\f\nkey enter\n" + animation(5) + "idle 30\n");
+        const auto again = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "again.txt"}});
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(whole_pictures(dir.path / "frames"), 300);
+        for (const auto& entry : fs::directory_iterator(dir.path / "frames"))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "left: " << entry.path().filename();
     }
 }
 
@@ -125,6 +134,62 @@ TEST(Reliability, AFullDiskReportsTheErrorAndLeavesTheOldPicture) {
     for (const auto& entry : fs::directory_iterator(dir.path))
         EXPECT_NE(entry.path().filename().string().rfind(".pic.pcx", 0), 0U) << "a temporary file was left";
     EXPECT_TRUE(shot_shows(dir.path / "status.pcx", "Error while saving picture! (I/O error)", 10, 582));
+}
+
+mode_t mode_of(const fs::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// As an ordinary user (root may write any file): a picture the user may not write is not
+// replaced, as a shell's write to it would be refused; one that may be written keeps its mode.
+TEST(Reliability, AProtectedPictureIsNotOverwritten) {
+    ProgramDir dir;
+    const std::string old_picture = "an earlier picture, left as it was";
+    fs::create_directory(dir.path / "frames");
+    dir.write("pic.pcx", old_picture);
+    dir.write("own.pcx", old_picture);
+    dir.write("frames/f01.pcx", old_picture);
+    dir.write("save.txt", "idle 5\nkey space\n" + menu(1) + dialog(36) + menu(0) + "idle 30\nkey space\n" +
+                              menu(6) + "type pic\nkey enter\nidle 30\nshot pic_status.pcx\n" +
+                              menu(6) + "type own\nkey enter\nidle 30\nshot own_status.pcx\n" +
+                              animation(3) + "type frames\\f\nkey enter\n" + animation(5) +
+                              "idle 30\nshot run_status.pcx\n" + menu(11) + "idle 30\nkey y\nwait 1000000\n");
+    hand_to_normal_user(dir.path);
+    ASSERT_EQ(::chmod((dir.path / "pic.pcx").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod((dir.path / "own.pcx").c_str(), 0640), 0);
+    ASSERT_EQ(::chmod((dir.path / "frames" / "f01.pcx").c_str(), 0444), 0);
+    ProgramOptions options{{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "save.txt"}}};
+    options.as_normal_user = true;
+    const auto result = finish_program(start_program(dir.path, {}, options), dir.path);
+    EXPECT_EQ(result.status, 0) << result.err;
+    struct Case {
+        const char* picture;
+        const char* status_shot;
+        const char* message;
+        bool replaced;
+        mode_t mode;
+    } cases[] = {
+        {"pic.pcx", "pic_status.pcx", "Error while saving picture! (I/O error)", false, 0444},
+        {"own.pcx", "own_status.pcx", "Picture saved!", true, 0640},
+        // The run stops at its first frame, as at any frame that cannot be written.
+        {"frames/f01.pcx", "run_status.pcx", "Error while saving picture! (I/O error)", false, 0444},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        EXPECT_EQ(read_whole(dir.path / c.picture) == old_picture, !c.replaced);
+        if (c.replaced) {
+            EXPECT_TRUE(decodes(dir.path / c.picture));
+        }
+        EXPECT_EQ(mode_of(dir.path / c.picture), c.mode);
+        EXPECT_TRUE(shot_shows(dir.path / c.status_shot, c.message, 10, 582));
+    }
+    EXPECT_FALSE(fs::exists(dir.path / "frames" / "f02.pcx"));
+    for (const fs::path& folder : {dir.path, dir.path / "frames"})
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == ".stdout" || name == ".stderr" || name[0] != '.') << "a temporary file was left: " << name;
+        }
 }
 
 TEST(Reliability, EscapeAndWriteFailuresEndRunsWithWholeFrames) {

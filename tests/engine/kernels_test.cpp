@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/formulas.h"
@@ -208,12 +212,186 @@ TEST_P(KernelsOnFormula, EveryPathGivesTheReferenceCounts) {
 INSTANTIATE_TEST_SUITE_P(Formulas, KernelsOnFormula, ::testing::Range(static_cast<int>(mandel), mandel_cos + 1),
                          [](const auto& info) { return "formula" + std::to_string(info.param); });
 
-TEST(Kernels, NamesTheirPaths) {
+// The paths from the narrowest to the widest.
+constexpr KernelPath all_paths[] = {KernelPath::scalar, KernelPath::sse2, KernelPath::avx2};
+
+TEST(Kernels, TakeTheWidestPathThisProcessorRuns) {
     EXPECT_TRUE(kernel_path_available(KernelPath::scalar));
-    const std::string name = kernel_name();
-    EXPECT_TRUE(name == "scalar" || name == "sse2" || name == "avx2") << name;
-    EXPECT_TRUE(kernel_path_available(name == "avx2" ? KernelPath::avx2 : name == "sse2" ? KernelPath::sse2
-                                                                                          : KernelPath::scalar));
+#if defined(__x86_64__)
+    // Every x86-64 processor has SSE2; AVX2 exactly where the processor says so.
+    EXPECT_TRUE(kernel_path_available(KernelPath::sse2));
+    __builtin_cpu_init();
+    EXPECT_EQ(kernel_path_available(KernelPath::avx2), __builtin_cpu_supports("avx2") != 0);
+#endif
+    const char* widest = nullptr;
+    std::vector<std::string> names;
+    for (KernelPath path : all_paths) {
+        names.push_back(kernel_path_name(path));
+        if (kernel_path_available(path)) widest = kernel_path_name(path);
+    }
+    ASSERT_NE(widest, nullptr);
+    EXPECT_STREQ(kernel_name(), widest);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "two paths share a name";
+}
+
+// Rows of one call as the renderer hands them over: column values shared, one Q1 per row.
+struct Block {
+    std::string name;
+    std::vector<double> p1;
+    std::vector<double> q1;
+};
+
+std::vector<Block> blocks() {
+    std::vector<Block> list;
+    // Every row mixes quick escapes, long orbits and repeats, so the queue of long orbits
+    // is filled from several rows, runs over its capacity and is refilled across the row
+    // ends. Q1 walks down across the top of the set.
+    {
+        Block b{"across the set", walk(-2.1, 2.7 / 130, 130), {}};
+        for (double q = 1.1; b.q1.size() < 40; q = q - 0.029) b.q1.push_back(q);
+        list.push_back(b);
+    }
+    // A narrow window at the boundary: almost every orbit is long, each row has 7 of them.
+    list.push_back({"boundary window", walk(-0.7436447860 - 3e-6, 1e-6, 7), walk(0.1318252536 - 2e-5, 1e-6, 37)});
+    // Rows of one point, and a row of inside points next to rows that all escape.
+    list.push_back({"one point", {-0.7436447860}, walk(0.1318, 1e-5, 25)});
+    list.push_back({"inside and out", walk(-1.3, 0.05, 33), {0.0, 1.5, 0.05, -1.5, 0.3, 2.0}});
+    return list;
+}
+
+class KernelsOnRows : public ::testing::TestWithParam<int> {};
+
+TEST_P(KernelsOnRows, EveryPathGivesTheReferenceCountsOfEveryRow) {
+    const int type = GetParam();
+    for (const Block& block : blocks()) {
+        const int n = static_cast<int>(block.p1.size());
+        const int rows = static_cast<int>(block.q1.size());
+        for (double cap : {1.5, 50.0, 1000.0, 3000.0}) {
+            std::vector<std::uint32_t> expected(static_cast<std::size_t>(rows) * n);
+            for (int r = 0; r < rows; ++r)
+                for (int i = 0; i < n; ++i)
+                    expected[static_cast<std::size_t>(r) * n + i] =
+                        reference_count(type, block.p1[i], block.q1[r], cap, exponent);
+            for (KernelPath path : all_paths) {
+                if (!kernel_path_available(path)) continue;
+                // Every row count of the block, and a first row alone.
+                for (int take : {rows, 1}) {
+                    std::vector<std::uint32_t> counts(static_cast<std::size_t>(take) * n + 1, 12345);
+                    EXPECT_TRUE(count_rows_with(path, type, block.p1.data(), n, block.q1.data(), take, cap, exponent,
+                                                counts.data()));
+                    int wrong = 0;
+                    for (int k = 0; k < take * n && wrong < 3; ++k) {
+                        if (counts[k] == expected[k]) continue;
+                        ++wrong;
+                        ADD_FAILURE() << "formula " << type << ", " << block.name << ", cap " << cap << ", path "
+                                      << kernel_path_name(path) << ", " << take << " rows: row " << k / n
+                                      << ", point " << k % n << " counts " << counts[k] << ", reference "
+                                      << expected[k];
+                    }
+                    EXPECT_EQ(counts[static_cast<std::size_t>(take) * n], 12345U) << "wrote past the rows";
+                    if (wrong > 0) return;
+                }
+            }
+            // count_rows is the widest path.
+            std::vector<std::uint32_t> counts(expected.size());
+            count_rows(type, block.p1.data(), n, block.q1.data(), rows, cap, exponent, counts.data());
+            EXPECT_EQ(counts, expected) << block.name << ", cap " << cap;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, KernelsOnRows, ::testing::Values(mandel, mandel_z4, mandel_fun),
+                         [](const auto& info) { return "formula" + std::to_string(info.param); });
+
+// Points on the real axis near -1.9, where the orbit wanders chaotically inside the set:
+// it neither escapes nor repeats exactly for far more steps than a test can wait for
+// (none of these repeats within 4e8 steps).
+std::vector<double> endless_points(int n) { return walk(-1.9, 1e-9, n); }
+
+TEST(Kernels, AFlagRaisedBeforehandStopsTheCallBeforeItWritesAnything) {
+    const std::atomic<bool> stop{true};
+    const std::vector<double> p1 = walk(-2.0, 0.1, 30);
+    const double q1[] = {0.0, 0.5};
+    for (int type = mandel; type <= mandel_cos; ++type) {
+        for (KernelPath path : all_paths) {
+            if (!kernel_path_available(path)) continue;
+            std::vector<std::uint32_t> counts(60, 12345);
+            EXPECT_FALSE(count_rows_with(path, type, p1.data(), 30, q1, 2, 1000, exponent, counts.data(), &stop))
+                << "formula " << type << ", path " << kernel_path_name(path);
+            EXPECT_EQ(counts, std::vector<std::uint32_t>(60, 12345));
+        }
+    }
+    std::vector<std::uint32_t> counts(30, 12345);
+    EXPECT_FALSE(count_points(mandel, p1.data(), 30, 0.0, 1000, exponent, counts.data(), &stop));
+    EXPECT_EQ(counts, std::vector<std::uint32_t>(30, 12345));
+    // Without the flag raised the same call finishes.
+    const std::atomic<bool> go{false};
+    EXPECT_TRUE(count_points(mandel, p1.data(), 30, 0.0, 1000, exponent, counts.data(), &go));
+    EXPECT_EQ(counts[0], reference_count(mandel, p1[0], 0.0, 1000, exponent));
+}
+
+// A call with points that cannot finish, stopped from another thread while it runs: it
+// returns false, and every count it wrote is final (the reference's); the rest are as
+// they were.
+TEST(Kernels, AStoppedCallLeavesOnlyFinalCounts) {
+    struct Case {
+        int type;
+        KernelPath path;
+    };
+    std::vector<Case> cases;
+    for (KernelPath path : all_paths)
+        if (kernel_path_available(path))
+            for (int type : {static_cast<int>(mandel), static_cast<int>(mandel_fun)}) cases.push_back({type, path});
+    cases.push_back({mandel_cos, KernelPath::scalar});
+    for (const Case& c : cases) {
+        // Rows of quick escapes with endless orbits between them, more of them than the
+        // lanes and the queue hold, so that the flag is met inside the step loops while
+        // rows of the call are still waiting.
+        const int n = 96;
+        std::vector<double> p1 = endless_points(n);
+        for (int i = 0; i < n; i += 3) p1[i] = 0.3 + 0.01 * i;  // escape within a few steps
+        if (c.type == mandel_cos) p1 = walk(4.5, 1e-9, n);  // cos: wanders on the real axis
+        const std::vector<double> q1(24, 0.0);
+        const double iter = 4e9;
+        std::vector<std::uint32_t> counts(static_cast<std::size_t>(n) * q1.size(), 12345);
+        std::atomic<bool> stop{false};
+        std::thread raiser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            stop = true;
+        });
+        const bool finished =
+            count_rows_with(c.path, c.type, p1.data(), n, q1.data(), static_cast<int>(q1.size()), iter, exponent,
+                            counts.data(), &stop);
+        raiser.join();
+        EXPECT_FALSE(finished) << "formula " << c.type << ", path " << kernel_path_name(c.path);
+        int written = 0, untouched = 0;
+        for (std::size_t k = 0; k < counts.size(); ++k) {
+            const double p = p1[k % n];
+            const bool quick = p > 0.25 && c.type != mandel_cos;
+            if (!quick) {
+                // No count of an endless orbit is final until it reaches the cap (the
+                // cos orbits may repeat exactly within a few million steps: then 0).
+                const bool repeat = c.type == mandel_cos && counts[k] == 0;
+                EXPECT_TRUE(counts[k] == 12345U || repeat) << "formula " << c.type << ", path "
+                                                           << kernel_path_name(c.path) << ", row " << k / n
+                                                           << ", point " << k % n << " counts " << counts[k];
+            } else if (counts[k] == 12345U) {
+                ++untouched;
+            } else {
+                ++written;
+                EXPECT_EQ(counts[k], reference_count(c.type, p, 0.0, iter, exponent))
+                    << "formula " << c.type << ", path " << kernel_path_name(c.path) << ", row " << k / n
+                    << ", point " << k % n;
+            }
+        }
+        if (c.type != mandel_cos) {
+            // The first rows' quick points are counted before the flag is met; the last
+            // rows' are never reached.
+            EXPECT_GT(written, 0) << "formula " << c.type << ", path " << kernel_path_name(c.path);
+            EXPECT_GT(untouched, 0) << "formula " << c.type << ", path " << kernel_path_name(c.path);
+        }
+    }
 }
 
 }  // namespace

@@ -260,12 +260,24 @@ while len(junk) < 512:
         junk.append(byte)
 config("config_binary.cfg", bytes(junk), "unreadable", "512 bytes of binary junk")
 binary_names = list(lines)
-binary_names[0] = b"palette1=palettes\\la\x00va.map"
 binary_names[1] = b"palette2=palettes\\\xff\x01ice.map"
 config("config_binary_names.cfg", join(binary_names),
-       names_answer(["la", "\xff\x01ice.map"] + GOOD_NAMES[2:],
-                    ["palettes\\la", "palettes\\\xff\x01ice.map"] + GOOD_PATHS[2:], "D\n"),
-       "a NUL inside a name ends it there; other control bytes are kept")
+       names_answer(GOOD_NAMES[:1] + ["\xff\x01ice.map"] + GOOD_NAMES[2:],
+                    GOOD_PATHS[:1] + ["palettes\\\xff\x01ice.map"] + GOOD_PATHS[2:], "D\n"),
+       "control bytes and bytes above 127 are kept")
+nul_names = list(lines)
+nul_names[0] = b"palette1=palettes\\la\x00va.map"
+config("config_nul.cfg", join(nul_names), "unreadable", "a NUL byte: no text this program can read")
+text = join(lines).decode("ascii")
+config("config_utf16le_bom.cfg", b"\xff\xfe" + text.encode("utf-16-le"), "unreadable",
+       "UTF-16 with its byte-order mark, as a \"Unicode\" editor saves it")
+config("config_utf16be_bom.cfg", b"\xfe\xff" + text.encode("utf-16-be"), "unreadable",
+       "UTF-16, big-endian, with its byte-order mark")
+config("config_utf16le.cfg", text.encode("utf-16-le"), "unreadable",
+       "UTF-16 without a byte-order mark: every other byte is a NUL")
+config("config_utf8_bom.cfg", b"\xef\xbb\xbf" + join(lines), names_answer(GOOD_NAMES, GOOD_PATHS, "D\n"),
+       "a UTF-8 byte-order mark at the start is skipped")
+config("config_utf8_bom_only.cfg", b"\xef\xbb\xbf", "unreadable", "a UTF-8 byte-order mark and nothing else")
 
 with open(os.path.join(HERE, "expected.tsv"), "w", encoding="ascii", newline="\n") as out:
     out.write("# Written by make_inputs.py; the format of the answers is described there.\n")

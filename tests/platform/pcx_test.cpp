@@ -3,11 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +11,6 @@
 namespace vx::platform {
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 struct FileCloser {
@@ -48,6 +43,54 @@ Decoded decode(const std::string& bytes) {
                              result.rows.emplace_back(row.begin(), row.end());
                          });
     return result;
+}
+
+// What a decoding cost: rows delivered, and the reads the decoder asked of its file (one
+// call per byte or block, the stream being unbuffered).
+struct Work {
+    bool ok = false;
+    long rows = 0;
+    long read_calls = 0;
+    long bytes_read = 0;
+};
+
+struct CountedFile {
+    std::string bytes;
+    std::size_t at = 0;
+    Work* work;
+};
+
+Work decode_counting(const std::string& bytes) {
+    Work work;
+    CountedFile counted{bytes, 0, &work};
+    cookie_io_functions_t io{};
+    io.read = [](void* cookie, char* buffer, std::size_t size) -> ssize_t {
+        auto& file = *static_cast<CountedFile*>(cookie);
+        ++file.work->read_calls;
+        const std::size_t n = std::min(size, file.bytes.size() - file.at);
+        std::copy_n(file.bytes.data() + file.at, n, buffer);
+        file.at += n;
+        file.work->bytes_read += static_cast<long>(n);
+        return static_cast<ssize_t>(n);
+    };
+    io.seek = [](void* cookie, off64_t* offset, int whence) -> int {
+        auto& file = *static_cast<CountedFile*>(cookie);
+        const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(file.at)
+                                                                         : static_cast<off64_t>(file.bytes.size());
+        const off64_t to = base + *offset;
+        if (to < 0) return -1;
+        file.at = std::min(static_cast<std::size_t>(to), file.bytes.size());
+        *offset = to;
+        return 0;
+    };
+    FilePtr file(fopencookie(&counted, "rb", io));
+    EXPECT_TRUE(file);
+    if (!file) return work;
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    PcxInfo info;
+    PaletteData palette{};
+    work.ok = read_pcx(file.get(), info, palette, [&](int, std::span<const std::uint8_t>) { ++work.rows; });
+    return work;
 }
 
 PaletteData formula_palette() {
@@ -273,10 +316,20 @@ TEST(PcxRead, Refusals) {
              c.tail.clear();
          })},
     };
+    // The count sees the decoder's reads: the good file's 4 bytes of rows are read one by one.
+    const Work whole = decode_counting(valid);
+    EXPECT_TRUE(whole.ok);
+    EXPECT_EQ(whole.rows, 2);
+    EXPECT_GE(whole.read_calls, 4 + 1);
     for (const Case& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(decode(c.file).ok) << c.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
+        SCOPED_TRACE(c.name);
+        const Work work = decode_counting(c.file);
+        EXPECT_FALSE(work.ok);
+        // The work is bounded by the file, not by the sizes its header claims: every row
+        // delivered took at least one byte of row data, and every byte was read once.
+        EXPECT_LE(work.rows, static_cast<long>(c.file.size() > 128 ? c.file.size() - 128 : 0));
+        EXPECT_LE(work.bytes_read, static_cast<long>(c.file.size()));
+        EXPECT_LE(work.read_calls, static_cast<long>(c.file.size()) + 4);
     }
 }
 
@@ -324,62 +377,6 @@ TEST(PcxRead, AcceptedVariants) {
         EXPECT_EQ(got.rows, c.rows);
         expect_palette(got.palette, c.palette_seed);
     }
-}
-
-// Files of the temporary directory, by name.
-std::vector<std::string> listing(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class PcxWriteFile : public testing::Test {
-protected:
-    void SetUp() override {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(testing::TempDir()) / (std::string("vorbelix_pcx_") + test->name());
-        fs::remove_all(dir_);
-        ASSERT_TRUE(fs::create_directories(dir_));
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
-};
-
-TEST_F(PcxWriteFile, CreatesWithOrdinaryPermissions) {
-    const std::string bytes = "new picture";
-    ASSERT_TRUE(write_file_atomically((dir_ / "a.pcx").string(), bytes));
-    EXPECT_EQ(contents(dir_ / "a.pcx"), bytes);
-    EXPECT_EQ(listing(dir_), std::vector<std::string>{"a.pcx"});
-    // A file made the ordinary way gets 0666 less the umask; ours must match it.
-    std::ofstream(dir_ / "plain").put('x');
-    EXPECT_EQ(fs::status(dir_ / "a.pcx").permissions(), fs::status(dir_ / "plain").permissions());
-}
-
-TEST_F(PcxWriteFile, ReplacesExistingFile) {
-    std::ofstream(dir_ / "a.pcx") << "an older and longer picture";
-    const std::string bytes = "new";
-    ASSERT_TRUE(write_file_atomically((dir_ / "a.pcx").string(), bytes));
-    EXPECT_EQ(contents(dir_ / "a.pcx"), bytes);
-    EXPECT_EQ(listing(dir_), std::vector<std::string>{"a.pcx"});
-}
-
-TEST_F(PcxWriteFile, FailsIntoMissingDirectory) {
-    EXPECT_FALSE(write_file_atomically((dir_ / "missing" / "a.pcx").string(), std::string("x")));
-    EXPECT_TRUE(listing(dir_).empty());
-}
-
-TEST_F(PcxWriteFile, FailedRenameLeavesTargetAndNoTemporary) {
-    // A non-empty directory under the target's name cannot be replaced by a file.
-    fs::create_directories(dir_ / "a.pcx" / "inside");
-    EXPECT_FALSE(write_file_atomically((dir_ / "a.pcx").string(), std::string("x")));
-    EXPECT_EQ(listing(dir_), std::vector<std::string>{"a.pcx"});
-    EXPECT_TRUE(fs::is_directory(dir_ / "a.pcx" / "inside"));
 }
 
 }  // namespace

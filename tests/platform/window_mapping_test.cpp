@@ -9,7 +9,7 @@
 namespace vx::platform {
 namespace {
 
-TEST(WindowMapping, FitsThePictureIntoTheWindow) {
+TEST(WindowMapping, FitsThePictureIntoTheWindowKeepingItsShape) {
     struct Case {
         PixelSize window;
         PixelSize mode;
@@ -17,14 +17,17 @@ TEST(WindowMapping, FitsThePictureIntoTheWindow) {
     };
     const Case cases[] = {
         {{640, 480}, {640, 480}, {0, 0, 640, 480}},
-        {{1000, 700}, {640, 480}, {180, 110, 640, 480}},  // integer scale 1, centred
-        {{1280, 1024}, {640, 480}, {0, 32, 1280, 960}},   // integer scale 2
-        {{1000, 300}, {640, 480}, {300, 0, 400, 300}},    // too low: fractional, by height
-        {{500, 600}, {1024, 768}, {0, 112, 500, 375}},    // too narrow: fractional, by width
+        {{1000, 700}, {640, 480}, {33, 0, 933, 700}},    // between 1x and 2x: filled by height
+        {{1280, 1024}, {640, 480}, {0, 32, 1280, 960}},  // 2x, bars above and below
+        {{1200, 900}, {800, 600}, {0, 0, 1200, 900}},    // 1.5x, no bars at all
+        {{1201, 900}, {800, 600}, {0, 0, 1200, 900}},    // one column to spare
+        {{1000, 900}, {800, 600}, {0, 75, 1000, 750}},
+        {{1000, 300}, {640, 480}, {300, 0, 400, 300}},   // too low: by height
+        {{500, 600}, {1024, 768}, {0, 112, 500, 375}},   // too narrow: by width
         {{800, 600}, {1024, 768}, {0, 0, 800, 600}},
         {{640, 480}, {320, 200}, {0, 0, 640, 480}},  // 320x200 at 4:3
         {{1280, 1024}, {320, 200}, {0, 32, 1280, 960}},
-        {{1000, 1000}, {320, 200}, {20, 140, 960, 720}},
+        {{1000, 1000}, {320, 200}, {0, 125, 1000, 750}},
         {{300, 200}, {320, 200}, {16, 0, 267, 200}},  // smaller than 320x240
         {{0, 0}, {640, 480}, {0, 0, 0, 0}},           // minimised
     };
@@ -32,6 +35,90 @@ TEST(WindowMapping, FitsThePictureIntoTheWindow) {
         EXPECT_EQ(fit_rect(c.window, c.mode), c.expected)
             << c.window.width << "x" << c.window.height << " showing " << c.mode.width << "x" << c.mode.height;
     }
+}
+
+TEST(WindowMapping, PlansSharpPixelsUpAndSmoothOnesDown) {
+    struct Case {
+        PixelSize window;
+        PixelSize mode;
+        ScaleKind kind;
+        PixelSize prescaled;
+    };
+    const Case cases[] = {
+        {{800, 600}, {800, 600}, ScaleKind::exact, {800, 600}},
+        {{1600, 1200}, {800, 600}, ScaleKind::exact, {1600, 1200}},
+        {{1200, 900}, {800, 600}, ScaleKind::sharp, {800, 600}},     // below 2x: linear from 1x
+        {{2000, 1500}, {800, 600}, ScaleKind::sharp, {1600, 1200}},  // 2.5x: 2x, then linear
+        {{1280, 1024}, {640, 480}, ScaleKind::exact, {1280, 960}},
+        {{640, 480}, {320, 200}, ScaleKind::sharp, {640, 400}},      // rows 2.4 high: 2, then linear
+        {{1600, 1200}, {320, 200}, ScaleKind::exact, {1600, 1200}},  // 5 by 6
+        {{320, 240}, {320, 200}, ScaleKind::sharp, {320, 200}},
+        {{600, 450}, {800, 600}, ScaleKind::smooth_down, {600, 450}},
+        {{799, 600}, {800, 600}, ScaleKind::smooth_down, {799, 599}},
+        {{300, 225}, {320, 200}, ScaleKind::smooth_down, {300, 225}},  // narrower, though taller
+    };
+    for (const Case& c : cases) {
+        const ScalePlan plan = scale_plan(c.window, c.mode);
+        const auto what = ::testing::Message() << c.window.width << "x" << c.window.height << " showing "
+                                               << c.mode.width << "x" << c.mode.height;
+        EXPECT_EQ(plan.shown, fit_rect(c.window, c.mode)) << what;
+        EXPECT_EQ(plan.kind, c.kind) << what;
+        EXPECT_EQ(plan.prescaled, c.prescaled) << what;
+    }
+    EXPECT_EQ(scale_plan({0, 0}, {640, 480}).shown, PixelRect{});
+}
+
+class Resample : public ::testing::Test {
+protected:
+    static std::uint32_t grey(int level) {
+        const auto v = static_cast<std::uint32_t>(level);
+        return 0xFF000000u | (v << 16) | (v << 8) | v;
+    }
+    static std::vector<std::uint32_t> resample(const std::vector<std::uint32_t>& from, PixelSize from_size,
+                                               PixelSize to_size) {
+        // One guard pixel on each side catches writes outside the picture.
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(to_size.width * to_size.height) + 2, 0x12345678u);
+        resample_argb(from.data(), from_size, out.data() + 1, to_size);
+        EXPECT_EQ(out.front(), 0x12345678u);
+        EXPECT_EQ(out.back(), 0x12345678u);
+        return {out.begin() + 1, out.end() - 1};
+    }
+};
+
+TEST_F(Resample, KeepsAnEvenColourAndTheSamePicture) {
+    const std::vector<std::uint32_t> even(12 * 9, 0xFF336699u);
+    for (const PixelSize to : {PixelSize{5, 4}, PixelSize{12, 9}, PixelSize{7, 13}, PixelSize{1, 1}}) {
+        EXPECT_EQ(resample(even, {12, 9}, to), std::vector<std::uint32_t>(static_cast<std::size_t>(to.width * to.height), 0xFF336699u))
+            << to.width << "x" << to.height;
+    }
+    std::vector<std::uint32_t> picture;
+    for (int i = 0; i < 12 * 9; ++i) picture.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 9973));
+    EXPECT_EQ(resample(picture, {12, 9}, {12, 9}), picture);
+}
+
+TEST_F(Resample, ShrinkingAveragesWhatEachPixelCovers) {
+    // Columns of 0, 90, 180, 255 and so on; rows alike. Halved, each pixel is the mean of a 2x2 block.
+    std::vector<std::uint32_t> stripes;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x) stripes.push_back(grey((x % 2 == 0 ? 0 : 200) + (y % 2 == 0 ? 0 : 40)));
+    }
+    EXPECT_EQ(resample(stripes, {6, 4}, {3, 2}), std::vector<std::uint32_t>(6, grey(120)));
+    // Three columns into two: the middle one is shared half and half.
+    const std::vector<std::uint32_t> row = {grey(0), grey(90), grey(240)};
+    EXPECT_EQ(resample(row, {3, 1}, {2, 1}), (std::vector<std::uint32_t>{grey(30), grey(190)}));
+    // A one-pixel line is kept as a fainter line, never dropped.
+    std::vector<std::uint32_t> line(8, grey(0));
+    line[4] = grey(255);
+    EXPECT_EQ(resample(line, {8, 1}, {3, 1}), (std::vector<std::uint32_t>{grey(0), grey(96), grey(0)}));
+}
+
+TEST_F(Resample, GrowingInterpolatesBetweenPixelCentres) {
+    const std::vector<std::uint32_t> two = {grey(0), grey(255)};
+    EXPECT_EQ(resample(two, {2, 1}, {4, 1}), (std::vector<std::uint32_t>{grey(0), grey(64), grey(191), grey(255)}));
+    EXPECT_EQ(resample(two, {1, 2}, {1, 4}), (std::vector<std::uint32_t>{grey(0), grey(64), grey(191), grey(255)}));
+    // Each axis on its own: narrower and taller at once.
+    const std::vector<std::uint32_t> square = {grey(0), grey(100), grey(200), grey(0), grey(100), grey(200)};
+    EXPECT_EQ(resample(square, {3, 2}, {1, 3}), std::vector<std::uint32_t>(3, grey(100)));
 }
 
 TEST(WindowMapping, NaturalWindowSizeIsTheModeShrunkToTheDesktop) {
@@ -45,7 +132,7 @@ TEST(WindowMapping, NaturalWindowSizeIsTheModeShrunkToTheDesktop) {
         {{320, 200}, {1280, 1024}, {640, 480}},
         {{1024, 768}, {1280, 1024}, {1024, 768}},
         {{1024, 768}, {1000, 700}, {933, 700}},
-        {{320, 200}, {600, 400}, {320, 240}},
+        {{320, 200}, {600, 400}, {533, 400}},
         {{1024, 768}, {0, 0}, {1024, 768}},  // desktop unknown
     };
     for (const Case& c : cases) {

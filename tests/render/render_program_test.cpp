@@ -20,7 +20,7 @@
 
 #include "platform/pcx.h"
 #include "render/output.h"
-#include "support/menu_script.h"
+#include "support/script_steps.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
 
@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* machine = script_machine;
+std::string quit() { return menu(11) + "idle 30\nkey y\nwait 1000000\n"; }
 
 // Change Values: P, Q, iterations, zoom and X typed in turn.
 std::string typed_values(const std::vector<std::string>& values) {
@@ -125,8 +125,8 @@ TEST(RenderProgram, TheExplorersAnimationFramesAndAFrameRenderedAgain) {
     ProgramDir dir;
     fs::create_directory(dir.path / "frames");
     fs::create_directory(dir.path / "mine");
-    dir.write("anim.txt", "idle 5\nkey space\n" + menu(1) + dialog(36) + animation_button(2) + "type 3\nkey enter\n" +
-                              animation_button(3) + "type frames\\f\nkey enter\n" + animation_button(5) + "idle 30\n" + quit());
+    dir.write("anim.txt", "idle 5\nkey space\n" + menu(1) + dialog(36) + animation(2) + "type 3\nkey enter\n" +
+                              animation(3) + "type frames\\f\nkey enter\n" + animation(5) + "idle 30\n" + quit());
     const auto explorer = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "anim.txt"}});
     ASSERT_EQ(explorer.status, 0) << explorer.err;
     dir.write("first.toml", first_animation);
@@ -396,25 +396,33 @@ TEST(RenderProgram, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     }
 }
 
-// Run as a user who may not write the folder: the same failure, the old file kept.
-TEST(RenderProgram, AFolderTheUserMayNotWriteGivesStatusOneAndKeepsTheOldFile) {
-    const fs::path setpriv = "/usr/bin/setpriv";
-    if (geteuid() != 0 || !fs::exists(setpriv)) GTEST_SKIP() << "needs root and setpriv to run as another user";
-    ProgramDir dir;
-    dir.write("old.png", "the old picture");
-    fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-    ProgramOptions options;
-    options.program = setpriv.string();
-    const auto result = finish_program(start_program(dir.path,
-                                                     {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                                      VORBELIX_RENDER_EXE, "--size", "64x48", "-o", "old.png"},
-                                                     options),
-                                       dir.path);
-    EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_NE(result.err.find("could not write old.png (Permission denied)"), std::string::npos) << result.err;
-    EXPECT_EQ(read_whole(dir.path / "old.png"), "the old picture");
-    EXPECT_TRUE(hidden_files(dir.path).empty());
+// Run as a user who may not write the folder, or the old file itself (write-protected
+// in a folder open to all): the same failure, the old file kept as it was.
+TEST(RenderProgram, WhatTheUserMayNotWriteGivesStatusOneAndKeepsTheOldFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    const auto all = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
+    const auto read_and_enter = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec;
+    const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const struct {
+        fs::perms folder, file;
+    } cases[] = {{read_and_enter, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read},
+                 {all | fs::perms::sticky_bit, read_only}};
+    for (const auto& c : cases) {
+        ProgramDir dir;
+        dir.write("old.png", "the old picture");
+        fs::permissions(dir.path / "old.png", c.file);
+        fs::permissions(dir.path, c.folder);
+        ProgramOptions options;
+        options.program = VORBELIX_RENDER_EXE;
+        options.as_normal_user = true;
+        const auto result = finish_program(start_program(dir.path, {"--size", "64x48", "-o", "old.png"}, options), dir.path);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_NE(result.err.find("could not write old.png (Permission denied)"), std::string::npos) << result.err;
+        EXPECT_EQ(read_whole(dir.path / "old.png"), "the old picture");
+        EXPECT_EQ(fs::status(dir.path / "old.png").permissions(), c.file);
+        EXPECT_TRUE(hidden_files(dir.path).empty());
+    }
 }
 
 }  // namespace

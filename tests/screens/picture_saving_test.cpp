@@ -1,9 +1,12 @@
 // "Save PCX": the name rules and the stored picture written in its own resolution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/image_params.h"
 #include "platform/view_record.h"
@@ -43,6 +46,9 @@ TEST_F(PictureSavingTest, NameRules) {
         {"\\abcdefghi", false, "\\abcdefghi.pcx"},
         {"a.b.c", true, "a.b.c"},
         {"", true, ".pcx"},
+        {"pictures/abcdefgh", true, "pictures/abcdefgh.pcx"},  // '/' separates folders too
+        {"pictures/abcdefghi", false, "pictures/abcdefghi.pcx"},
+        {"c:\\pictures/anim\\abc", true, "c:\\pictures/anim\\abc.pcx"},
     };
     for (const auto& c : cases) {
         std::string padded = c.typed;
@@ -133,6 +139,30 @@ TEST_F(PictureSavingTest, TheSavedPictureRemembersItsOwnView) {
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     ASSERT_TRUE(view.has_value());
     EXPECT_EQ(*view, (ViewRecord{2, -0.5, 0.25, 3.0, 20.0, 2.5, false}));
+}
+
+// A name with nothing before its extension names no file: an I/O error, as DOS refused it.
+TEST_F(PictureSavingTest, NamesOfNoFileAreIoErrors) {
+    render("320*200 ");
+    std::filesystem::create_directory(dir.path / "pictures");
+    const auto files_now = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path))
+            names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = files_now();
+    const char* typed[] = {"", "   ", "\\", "/", "c:", "c:\\", ".pcx", "pictures\\", "pictures/.pcx", "c:.bmp"};
+    for (const char* name : typed) {
+        const std::string keys = *name == '\0' ? "key enter\n" : "type " + std::string(name) + "\nkey enter\n";
+        run_menu(menu_click(BUTTON_SAVE) + keys + "idle 30\n");
+        EXPECT_TRUE(status_shows("Error while saving picture! (I/O error)")) << "'" << name << "'";
+        EXPECT_EQ(files_now(), before) << "'" << name << "'";
+    }
+    save("pictures/pic");
+    EXPECT_TRUE(status_shows("Picture saved!"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "pictures" / "pic.pcx"));
 }
 
 }  // namespace

@@ -6,16 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/normal_user.h"
 
 namespace vx::testing {
 
@@ -36,6 +39,7 @@ struct ProgramOptions {
     std::vector<std::pair<std::string, std::string>> settings;  // VORBELIX_* and others, set in the child
     long file_size_limit = 0;  // bytes a file may reach (0: no limit), as on a full disk
     std::string program = {};  // the program to run; the explorer when empty
+    bool as_normal_user = false;  // run as an ordinary user, not root (see normal_user.h)
 };
 
 // Starts the program with `args` in `directory`, headless unless the settings say
@@ -63,13 +67,24 @@ inline pid_t start_program(const std::filesystem::path& directory, const std::ve
             const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        // As started from a terminal: stop signals at their defaults, whatever the test runner had.
+        for (const int number : {SIGINT, SIGTERM, SIGHUP}) std::signal(number, SIG_DFL);
         std::vector<char*> argv;
         std::string exe = options.program.empty() ? std::string(VORBELIX_EXE) : options.program;
         argv.push_back(exe.data());
         std::vector<std::string> copies(args);
         for (auto& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
+        // Opened before the rights are dropped: the build folder need not be open to the
+        // normal user (a clone in root's home), only the program itself executable.
+        // Otherwise by name: a script (GNU Parallel) cannot start from a descriptor closed on exec.
+        if (!options.as_normal_user) {
+            execv(exe.c_str(), argv.data());
+            _exit(127);
+        }
+        const int program = open(exe.c_str(), O_RDONLY | O_CLOEXEC);
+        if (!become_normal_user()) _exit(125);
+        fexecve(program, argv.data(), environ);
         _exit(127);
     }
     return pid;
@@ -85,6 +100,24 @@ inline ProgramResult finish_program(pid_t pid, const std::filesystem::path& dire
     result.err = read_whole(directory / ".stderr");
     std::filesystem::remove(directory / ".stdout");
     std::filesystem::remove(directory / ".stderr");
+    return result;
+}
+
+// As finish_program, but a program still running after `limit` (one that hangs) is
+// killed and reported with status -2.
+inline ProgramResult finish_program_within(pid_t pid, const std::filesystem::path& directory,
+                                           std::chrono::milliseconds limit) {
+    const auto ended = [pid] {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+    };
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!ended() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool hung = !ended();
+    if (hung) kill(pid, SIGKILL);
+    ProgramResult result = finish_program(pid, directory);
+    if (hung) result.status = -2;
     return result;
 }
 

@@ -1,0 +1,114 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/folder_index.h"
+
+namespace vx::platform {
+
+namespace {
+
+constexpr std::size_t random_part = 6;  // the XXXXXX of mkstemp
+
+int read_umask() {
+    // /proc gives it without touching the process state; the swap below briefly changes
+    // the mask for every thread, so it is only the fallback.
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        int mask = -1;
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<int>(value & 0777);
+                break;
+            }
+        }
+        std::fclose(status);
+        if (mask >= 0) return mask;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<int>(mask & 0777);
+}
+
+bool fail_with(int* error, int value) {
+    if (error != nullptr) *error = value;
+    return false;
+}
+
+// A writer holds a lock on its temporary file until it is renamed or removed; one that
+// nobody holds was left by a run that was killed.
+void remove_stale_temporaries(const std::string& folder, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    for (const std::string& candidate : names_beginning_with(folder, prefix)) {
+        if (candidate.size() != prefix.size() + random_part) continue;
+        bool random = true;
+        for (std::size_t i = prefix.size(); i < candidate.size(); ++i)
+            random = random && std::isalnum(static_cast<unsigned char>(candidate[i])) != 0;
+        if (!random) continue;
+        const std::string path = folder + candidate;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlink(path.c_str()) == 0)
+            note_removed(folder, candidate);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+bool write_file_atomically(const std::string& host_path, std::span<const char> bytes, int* error) {
+    if (host_path.empty() || host_path.find('\0') != std::string::npos) return fail_with(error, EINVAL);
+    const std::size_t slash = host_path.rfind('/');
+    const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+    const std::string folder = host_path.substr(0, name_at);
+    const std::string name = host_path.substr(name_at);
+    if (name.empty()) return fail_with(error, EISDIR);
+
+    // A target the user may not write is not replaced behind its protection.
+    mode_t mode = static_cast<mode_t>(0666 & ~read_umask());
+    struct stat target {};
+    if (::stat(host_path.c_str(), &target) == 0) {
+        if (S_ISDIR(target.st_mode)) return fail_with(error, EISDIR);
+        if (!S_ISREG(target.st_mode)) return fail_with(error, EINVAL);
+        if (::faccessat(AT_FDCWD, host_path.c_str(), W_OK, AT_EACCESS) != 0) return fail_with(error, errno);
+        mode = target.st_mode & 0777;
+    }
+
+    remove_stale_temporaries(folder, name);
+
+    // The temporary file is hidden beside the target: a write cut short by a crash or a
+    // kill leaves no half picture under a name anyone would open.
+    std::string temp_name = folder + "." + name + ".XXXXXX";
+    const int fd = ::mkostemp(temp_name.data(), O_CLOEXEC);
+    if (fd < 0) return fail_with(error, errno);
+    // The lock is held until the file has its name, so no other run takes it for stale.
+    auto fail = [&](int value) {
+        ::unlink(temp_name.c_str());
+        ::close(fd);
+        return fail_with(error, value);
+    };
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fchmod(fd, mode) != 0) return fail(errno);
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return fail(wrote < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(wrote);
+    }
+    if (::fsync(fd) != 0) return fail(errno);
+    if (std::rename(temp_name.c_str(), host_path.c_str()) != 0) return fail(errno);
+    ::close(fd);
+    note_created(folder, name);
+    return true;
+}
+
+}  // namespace vx::platform
