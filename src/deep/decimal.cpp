@@ -85,6 +85,9 @@ std::string Decimal::problem(std::string_view text, Decimal& out) {
     d.digits_ = all.substr(first, last - first);
     d.negative_ = negative;
     if (!d.digits_.empty()) d.point_ = static_cast<long>(all.size() - first) - fraction_digits + exponent;
+    // The plain form (digits, then the exponent of the last digit) must read back too.
+    if (d.point_ > max_exponent - max_digits - 2 || d.point_ < -(max_exponent - max_digits - 2))
+        return "has an exponent out of range";
     out = std::move(d);
     return {};
 }

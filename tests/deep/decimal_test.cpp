@@ -54,6 +54,13 @@ TEST(Decimal, ReadsThousandsOfDigitsAndRoundsThemCorrectly) {
     const std::string above = "1.00000000000000011102230246251565404236316680908203125" + std::string(3000, '0') + "1";
     ASSERT_TRUE(Decimal::parse(above, d, error));
     EXPECT_EQ(d.to_double(), std::nextafter(1.0, 2.0));
+    // At the edge of the exponents the plain form still reads back.
+    for (const std::string edge : {"1" + std::string(4999, '1') + "e989000", "0." + std::string(4999, '3') + "e-990000"}) {
+        ASSERT_TRUE(Decimal::parse(edge, d, error)) << error;
+        Decimal again;
+        ASSERT_TRUE(Decimal::parse(d.plain_text(), again, error)) << error;
+        EXPECT_EQ(again.plain_text(), d.plain_text());
+    }
 }
 
 struct BadCase {
@@ -79,6 +86,8 @@ TEST(Decimal, RefusesWhatIsNoDecimalNumberWithTheReason) {
         {"nan", "is not a finite number"},
         {"NaN", "is not a finite number"},
         {"1e1000001", "exponent out of range"},
+        {"10e1000000", "exponent out of range"},  // its plain form would be 1e1000001
+        {"0.01e-994999", "exponent out of range"},
         {"1\x01", "\\x01"},
     };
     for (const BadCase& c : cases) {
