@@ -57,20 +57,6 @@ std::vector<std::uint8_t> pcx_indexes(const fs::path& path, int& width, int& hei
     return pixels;
 }
 
-View view_of(int formula, const std::string& p, const std::string& q, const std::string& zoom, double iter, int width,
-             int height) {
-    View v;
-    std::string error;
-    v.fractaltype = formula;
-    EXPECT_TRUE(parse_coordinate(p, "p", v.p, error)) << error;
-    EXPECT_TRUE(parse_coordinate(q, "q", v.q, error)) << error;
-    EXPECT_TRUE(parse_zoom(zoom, "zoom", v.zoom, error)) << error;
-    v.iter = iter;
-    v.width = width;
-    v.height = height;
-    return v;
-}
-
 // The direct high-precision picture of `v`, with the explorer's last touch (the pixel
 // above the bottom-right corner takes the corner's colour), as the program writes it.
 std::vector<std::uint8_t> direct_picture(const View& v) {
@@ -117,7 +103,7 @@ TEST(DeepRender, TheExplorersPictureUpToTheSwitchAndTheDeepPathPastIt) {
     // 48x36 switches at zoom (4 / 35) / 1e-12 = 1.143e11; at 1e16 doubles would be far off.
     for (const char* zoom : {"1.14e11", "1.15e11", "1e16"}) {
         SCOPED_TRACE(zoom);
-        const View v = view_of(1, spiral_p, spiral_q, zoom, 3000, 48, 36);
+        const View v = testing::make_view(1, spiral_p, spiral_q, zoom, 3000, 48, 36);
         render_ok(dir.path, {"--p", spiral_p, "--q", spiral_q, "--iter", "3000", "--zoom", zoom, "--size", "48x36", "-o",
                              "s.pcx"});
         int width = 0, height = 0;
@@ -159,7 +145,7 @@ TEST(DeepRender, ThousandsOfDigitsAtZoom1e1000AndALocationThatKeepsThem) {
     int width = 0, height = 0;
     const auto picture = pcx_indexes(dir.path / "a.pcx", width, height);
     ASSERT_EQ(width, 32);
-    expect_agrees(picture, view_of(1, p, q, "1e1000", 4000, 32, 24), 10);
+    expect_agrees(picture, testing::make_view(1, p, q, "1e1000", 4000, 32, 24), 10);
 
     // Written by hand without quotes, the long numbers read the same.
     dir.write("bare.toml", "p = " + p + "  # three thousand digits\nq = 1.0\nzoom = 1e1000\niter = 4000\n");
@@ -183,7 +169,8 @@ TEST(DeepRender, Z4AndFunPastTheDoublesAgreeWithDirectIteration) {
         render_ok(dir.path, {"--formula", c.formula, "--p", c.p, "--q", c.q, "--zoom", "1e20", "--iter", "3000", "--size",
                              "48x36", "-o", "f.pcx"});
         int width = 0, height = 0;
-        expect_agrees(pcx_indexes(dir.path / "f.pcx", width, height), view_of(c.number, c.p, c.q, "1e20", 3000, 48, 36), 8);
+        expect_agrees(pcx_indexes(dir.path / "f.pcx", width, height),
+                      testing::make_view(c.number, c.p, c.q, "1e20", 3000, 48, 36), 8);
     }
 }
 
@@ -213,7 +200,7 @@ TEST(DeepRender, AnAnimationFromZoomOneTo1e100InRanges) {
     EXPECT_EQ(distinct.size(), 10U);
     int width = 0, height = 0;
     expect_agrees(pcx_indexes(dir.path / "one" / "f10.pcx", width, height),
-                  view_of(1, p, q, "1e100", 3000, 48, 36), 15);
+                  testing::make_view(1, p, q, "1e100", 3000, 48, 36), 15);
     // Frame 1 (zoom 10^10) lies inside the double range: the explorer's renderer on the
     // explorer's frame values.
     Animation a;

@@ -1,5 +1,7 @@
 #include "direct.h"
 
+#include <gtest/gtest.h>
+
 #include <mpfr.h>
 
 #include <atomic>
@@ -10,6 +12,20 @@
 #include "engine/colouring.h"
 
 namespace vx::deep::testing {
+
+View make_view(int fractaltype, const std::string& p, const std::string& q, const std::string& zoom, double iter,
+               int width, int height) {
+    View v;
+    std::string error;
+    v.fractaltype = fractaltype;
+    EXPECT_TRUE(parse_coordinate(p, "p", v.p, error)) << error;
+    EXPECT_TRUE(parse_coordinate(q, "q", v.q, error)) << error;
+    EXPECT_TRUE(parse_zoom(zoom, "zoom", v.zoom, error)) << error;
+    v.iter = iter;
+    v.width = width;
+    v.height = height;
+    return v;
+}
 
 std::uint32_t direct_count(int fractaltype, const std::string& cx, const std::string& cy, double iter, long bits) {
     mpfr_t x, y, xx, yy, xy, t, u, px, py;

@@ -10,6 +10,10 @@
 
 namespace vx::deep::testing {
 
+// A view from decimal texts, each checked as it is read.
+View make_view(int fractaltype, const std::string& p, const std::string& q, const std::string& zoom, double iter,
+               int width = 48, int height = 36);
+
 // Counts of every pixel (0 at the cap), row after row, with `extra_bits` more than
 // the deep path's own precision.
 std::vector<std::uint32_t> direct_counts(const View& view, int extra_bits = 96);

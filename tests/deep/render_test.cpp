@@ -14,6 +14,7 @@ using testing::Agreement;
 using testing::compare_indexes;
 using testing::direct_counts;
 using testing::indexes_of;
+using testing::make_view;
 
 // c = i: preperiodic (0, i, -1 + i, -i, -1 + i, ...), a Misiurewicz point on the boundary.
 constexpr const char* misiurewicz_p = "0";
@@ -26,20 +27,6 @@ constexpr const char* dense_p = "-8.80391580896086338044110160280087226187341852
 constexpr const char* dense_q = "-2.1956049484914863638732589164247396482119813379725536045433973709142280e-1";
 // The tip of the real axis of z^4 + c: c^3 = -2, preperiodic onto the fixed point -c.
 constexpr const char* z4_tip_p = "-1.2599210498948731647672106072782283505702514647015079800819751121552996765139595";
-
-View make_view(int fractaltype, const char* p, const char* q, const char* zoom, double iter, int width = 48,
-               int height = 36) {
-    View v;
-    std::string error;
-    v.fractaltype = fractaltype;
-    EXPECT_TRUE(parse_coordinate(p, "p", v.p, error)) << error;
-    EXPECT_TRUE(parse_coordinate(q, "q", v.q, error)) << error;
-    EXPECT_TRUE(parse_zoom(zoom, "zoom", v.zoom, error)) << error;
-    v.iter = iter;
-    v.width = width;
-    v.height = height;
-    return v;
-}
 
 // At least 99.9 % of the pixels agree and no two differing pixels touch.
 void expect_agrees(const std::vector<std::uint8_t>& picture, const std::vector<std::uint8_t>& direct, const View& v,
