@@ -43,6 +43,12 @@ int whole_pictures(const fs::path& folder) {
     return count;
 }
 
+bool holds_a_named_file(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string()[0] != '.') return true;
+    return false;
+}
+
 long resident_kb(pid_t pid) {
     std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
     if (status == nullptr) return -1;
@@ -62,14 +68,9 @@ TEST(Reliability, KilledRenderRunsLeaveOnlyWholeFrames) {
         dir.write("run.txt", "idle 5\nkey space\n" + menu(1) + dialog(144) + animation(2) + "type 300\nkey enter\n" +
                                  animation(3) + "type frames\\f\nkey enter\n" + animation(5) + "wait 100000000\n");
         const pid_t pid = start_program(dir.path, {}, {{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"}}});
-        // Wait for the first whole frame (not the hidden file it is written into), then
+        // Wait for the first frame under its own name (its temporary file comes first), then
         // kill at a moment of the run.
-        const auto none_whole = [&] {
-            for (const auto& entry : fs::directory_iterator(dir.path / "frames"))
-                if (entry.path().filename().string()[0] != '.') return false;
-            return true;
-        };
-        for (int i = 0; i < 2000 && none_whole(); ++i)
+        for (int i = 0; i < 2000 && !holds_a_named_file(dir.path / "frames"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<>(0, 300)(random)));
         kill(pid, signal);

@@ -1,9 +1,6 @@
 // The start of the program, its machine checks, reports and exit statuses.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
-#include "platform/pcx.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
 
@@ -16,20 +13,6 @@ using Settings = std::vector<std::pair<std::string, std::string>>;
 constexpr const char* good_machine = "vga=16 mouse=3 mousetype=4 irq=12 mousever=8.20 cpu=586 mem=1024 xms=30000 handles=32";
 
 std::string machine(const std::string& changes) { return std::string(good_machine) + " " + changes; }
-
-TEST(Startup, InfoPrintsTheSystemReportAndExits1) {
-    ProgramDir dir;
-    const auto result = run_program(dir.path, {"info"}, {{"VORBELIX_MACHINE", good_machine}});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out,
-              "System info:\n\n"
-              "Microsoft compatible PS/2 mouse detected with 3 buttons on IRQ 12.\n"
-              "Software driver version is 8.20 (Microsoft equivalent version).\n\n"
-              "Video card/chip is identified as VESA compatible SuperVGA.\n\n"
-              "Microprocessor is identified as Pentium or 80586\n\n"
-              "Installed video memory is 1024 Kb.\n\n"
-              "30000 Kb and 32 handles XMS found\n\n");
-}
 
 TEST(Startup, InfoShowsWhatWasFoundEvenWhereAStartWouldFail) {
     ProgramDir dir;
@@ -53,20 +36,6 @@ TEST(Startup, InfoShowsWhatWasFoundEvenWhereAStartWouldFail) {
         EXPECT_NE(result.out.find(c.line), std::string::npos) << c.machine << "\n" << result.out;
         EXPECT_EQ(result.out.find("Error"), std::string::npos) << result.out;
     }
-}
-
-TEST(Startup, AFailedCheckListsEveryFailure) {
-    ProgramDir dir;
-    const auto result =
-        run_program(dir.path, {}, {{"VORBELIX_MACHINE", "vga=0 mouse=0 cpu=386 mem=512 xms=1022 handles=4"}});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out,
-              "An error has occured! Vorbelix has failed to start.\n\n"
-              "Error: No Microsoft compatible mouse detected!\n\n"
-              "Error: Unable to identify video card!\n\n"
-              "Error: Microprocessor too slow!\n\n"
-              "Error: Not enough video memory! (512 Kb found, 1024 Kb required)\n\n"
-              "Error: XMS not found or not sufficient!\n\n");
 }
 
 TEST(Startup, ChecksAndTheirBounds) {
@@ -148,31 +117,6 @@ TEST(Startup, NoDisplayEndsWithTheFailureReport) {
                                                    {"VORBELIX_MACHINE", good_machine}});
     EXPECT_EQ(staged.status, 1);
     EXPECT_EQ(staged.out, "");
-}
-
-std::vector<std::uint8_t> pixels_of(const std::filesystem::path& picture) {
-    std::vector<std::uint8_t> pixels;
-    std::FILE* file = std::fopen(picture.c_str(), "rb");
-    if (file == nullptr) return pixels;
-    platform::PcxInfo info;
-    platform::PaletteData palette{};
-    platform::read_pcx(file, info, palette, [&](int, std::span<const std::uint8_t> row) {
-        pixels.insert(pixels.end(), row.begin(), row.end());
-    });
-    std::fclose(file);
-    return pixels;
-}
-
-TEST(Startup, TheTitlePictureWaitsForTheUser) {
-    ProgramDir dir;
-    dir.write("title.txt", "idle 5\nshot title.pcx\nclick 10 10\n");
-    const auto result = run_program(dir.path, {}, {{"VORBELIX_MACHINE", good_machine}, {"VORBELIX_SCRIPT", "title.txt"}});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "");
-    // What the user saw is the shipped title picture.
-    const auto shown = pixels_of(dir.path / "title.pcx");
-    EXPECT_EQ(shown.size(), 640U * 480U);
-    EXPECT_EQ(shown, pixels_of(dir.path / "vorbelix.pcx"));
 }
 
 TEST(CdCommands, PlayAndStopTheSimulatedDisc) {

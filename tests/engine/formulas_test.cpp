@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/formulas.h"
 #include "engine/image_params.h"
+#include "support/scoped_value.h"
 
 namespace vx::testing {
 namespace {
@@ -76,21 +78,38 @@ TEST(Formulas, LeaveTheLastIterate) {
     EXPECT_EQ(orbit.Y, 5);
 }
 
-TEST(Formulas, ExponentTwoMatchesThePlainFormulaUpToRounding) {
-    int same = 0, total = 0;
+TEST(Formulas, ExponentTwoDrawsThePlainPicture) {
+    // The polar form at G = 2 steps like z*z + c to rounding, and across this view every
+    // count is the same as the plain formula's.
     for (double p = -2.0; p < 0.6; p += 0.1)
         for (double q = -1.2; q < 1.2; q += 0.1) {
-            Orbit a, b;
-            calc_mandel(p, q, 40, a);
-            calc_mandel_zx(p, q, 40, 2.0, b);
-            same += a.K == b.K;
-            ++total;
+            Orbit plain, polar;
+            calc_mandel(p, q, 40, plain);
+            calc_mandel_zx(p, q, 40, 2.0, polar);
+            EXPECT_EQ(polar.K, plain.K) << "at (" << p << ", " << q << ")";
+            for (const double steps : {1.0, 2.0, 3.0}) {
+                calc_mandel(p, q, steps, plain);
+                calc_mandel_zx(p, q, steps, 2.0, polar);
+                const double size = std::max(1.0, std::hypot(plain.X, plain.Y));
+                EXPECT_NEAR(polar.X, plain.X, 1e-12 * size) << "step " << steps << " at (" << p << ", " << q << ")";
+                EXPECT_NEAR(polar.Y, plain.Y, 1e-12 * size) << "step " << steps << " at (" << p << ", " << q << ")";
+            }
         }
-    EXPECT_GT(same, total * 9 / 10);
+}
+
+TEST(Formulas, ExponentFormTakesTheAngleAsZeroOnTheImaginaryAxis) {
+    // c = (0, 0.5): the first iterate (0, 0.5) has X = 0, so its square is taken at angle 0,
+    // (0.25, 0) instead of (-0.25, 0), and the second iterate is (0.25, 0.5).
+    Orbit plain, polar;
+    calc_mandel(0, 0.5, 2, plain);
+    calc_mandel_zx(0, 0.5, 2, 2.0, polar);
+    EXPECT_EQ(plain.X, -0.25);
+    EXPECT_EQ(polar.X, 0.25);
+    EXPECT_EQ(polar.Y, 0.5);
 }
 
 TEST(Formulas, TypeChosenByName) {
-    const ImageParams saved = image_params;
+    const ScopedValue<ImageParams> pinned(image_params, image_params);
     struct Case {
         const char* name;
         int type;
@@ -101,21 +120,17 @@ TEST(Formulas, TypeChosenByName) {
         FRACTAL.assign(c.name);
         EXPECT_EQ(fractal_type(), c.type) << c.name;
     }
-    image_params = saved;
 }
 
 TEST(Formulas, GlobalShellsWorkOnTheGlobals) {
-    const WorkingValues saved = working_values;
-    const double saved_iter = ITER;
+    const ScopedValue<WorkingValues> pinned(working_values, working_values);
+    const ScopedValue<double> iterations(ITER, 50);
     P1 = 3;
     Q1 = 0;
-    ITER = 50;
     CALCMANDEL();
     EXPECT_EQ(K, 1);
     EXPECT_EQ(X, 3);
     EXPECT_EQ(M, 9);
-    working_values = saved;
-    ITER = saved_iter;
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/window_mapping.h"
 #include "support/kit_fixture.h"
 
 namespace vx::testing {
@@ -155,16 +160,79 @@ TEST_F(DrawTest, BezierRunsFromFirstToLastPointAndErasesExactly) {
     EXPECT_GT(count_colour(15), 0);
 }
 
-TEST_F(DrawTest, FillPageAndVideoOffOn) {
+TEST_F(DrawTest, FillPageCoversTheScreenAndModesAreKnownByNumber) {
     FILLPAGE(77);
     EXPECT_EQ(count_colour(77), 640 * 480);
-    VIDEOOFF();
-    EXPECT_TRUE(display.blanked);
-    VIDEOON();
-    EXPECT_FALSE(display.blanked);
     EXPECT_EQ(VIDEOMODEGET(), 0x101);
     VIDEOMODESET(TEXT_MODE);
     EXPECT_EQ(VIDEOMODEGET(), TEXT_MODE);
+}
+
+// A screen that keeps what the user was last shown, in true colour.
+class SeenScreen final : public Backend {
+public:
+    bool display_available() override { return true; }
+    bool set_mode(int, int) override { return true; }
+    void present(const Frame& frame) override {
+        shown.assign(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height), 0);
+        frame_to_argb(frame, shown.data());
+    }
+    void pump(InputSink&) override {}
+    bool real_time() const override { return false; }
+    int refresh_rate() const override { return 70; }
+    std::int64_t now() override { return clock_; }
+    void sleep(std::int64_t microseconds) override { clock_ += microseconds > 0 ? microseconds : 0; }
+    void tone(unsigned, std::int64_t) override {}
+
+    // How many shown pixels have colour `argb`.
+    long showing(std::uint32_t argb) const { return std::count(shown.begin(), shown.end(), argb); }
+
+    std::vector<std::uint32_t> shown;
+
+private:
+    std::int64_t clock_ = 0;
+};
+
+TEST_F(DrawTest, VideoOffShowsBlackAndVideoOnShowsThePictureKeptMeanwhile) {
+    auto owned = std::make_unique<SeenScreen>();
+    const SeenScreen& screen = *owned;
+    use_backend(std::move(owned));
+    constexpr std::uint32_t black = 0xFF000000u;
+    constexpr std::uint32_t red = 0xFFFF0000u;
+    constexpr std::uint32_t green = 0xFF00FF00u;
+    constexpr long all = 640L * 480L;
+    RES640();
+    PaletteData palette{};
+    palette[77] = RGB{63, 0, 0};
+    palette[78] = RGB{0, 63, 0};
+    PALSET(palette, 0, 255);
+    FILLPAGE(77);
+    refresh_display(true);
+    EXPECT_EQ(screen.showing(red), all);
+
+    VIDEOOFF();
+    refresh_display(true);
+    EXPECT_EQ(screen.showing(black), all);
+    // Drawing goes on into the hidden picture, and a mode set keeps the display off.
+    DRWFILLBOX(SET, 78, 0, 0, 9, 9);
+    refresh_display(true);
+    EXPECT_EQ(screen.showing(black), all);
+    EXPECT_EQ(count_colour(77), all - 100);
+
+    VIDEOON();
+    refresh_display(true);
+    EXPECT_EQ(screen.showing(green), 100);
+    EXPECT_EQ(screen.showing(red), all - 100);
+
+    VIDEOOFF();
+    RES800();
+    refresh_display(true);
+    EXPECT_EQ(screen.showing(black), 800L * 600L);
+    FILLPAGE(77);
+    PALSET(palette, 0, 255);
+    VIDEOON();
+    refresh_display(true);
+    EXPECT_EQ(screen.showing(red), 800L * 600L);
 }
 
 }  // namespace

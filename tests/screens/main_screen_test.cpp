@@ -41,6 +41,38 @@ TEST_F(MainScreenTest, EveryMessageIsPaddedTo58) {
     EXPECT_EQ(status_message_text(3), nullptr);
 }
 
+TEST_F(MainScreenTest, EveryMessageReadsAsListedOnTheStatusLine) {
+    const struct {
+        int number;
+        const char* text;
+    } listed[] = {
+        {1, "Calculations aborted"},
+        {2, "Preview aborted"},
+        {4, "Values set to default"},
+        {5, "Input aborted! Value not changed"},
+        {6, "Error while saving picture! (I/O error)"},
+        {7, "Picture saved!"},
+        {8, "Animation saved!"},
+        {31, "Illegal Value! Valid range is -2 to 2"},
+        {32, "Illegal Value! Valid range is 1 to 1e9"},
+        {33, "Illegal Value! Valid range is 1 to 1e14"},
+        {34, "Illegal Value! Valid range is 0 to 100"},
+        {35, "Illegal Value! Valid range is 1 to 65535"},
+        {36, "Illegal Value! Valid range is 1 to 10000"},
+        {38, "Error while saving picture! (Filename too long)"},
+    };
+    script("wait 1000000\n");
+    RITA_MAIN_FRACTAL();  // the welcome
+    for (const auto& message : listed) {
+        ERRORMSG = static_cast<std::int16_t>(message.number);
+        RITA_MAIN_FRACTAL();
+        EXPECT_TRUE(status_shows(message.text)) << message.number;
+    }
+    int with_text = 0;
+    for (int n = 1; n < 100; ++n) with_text += status_message_text(n) != nullptr ? 1 : 0;
+    EXPECT_EQ(with_text, static_cast<int>(std::size(listed)));
+}
+
 TEST_F(MainScreenTest, ButtonsAndPanelsShowTheValuesInForce) {
     script("wait 1000000\n");
     P = -0.5;

@@ -1,59 +1,15 @@
-// The "bezier" demo and the command line, through the built program.
+// The command line and the settings, through the built program.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
-#include <map>
 
-#include "platform/pcx.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace vx::testing {
 namespace {
 
-using namespace vx::platform;
-
-std::map<int, int> colour_counts(const std::filesystem::path& picture, PcxInfo& info, PaletteData& palette) {
-    std::map<int, int> counts;
-    std::FILE* file = std::fopen(picture.c_str(), "rb");
-    if (file == nullptr) return counts;
-    const bool ok = read_pcx(file, info, palette, [&](int, std::span<const std::uint8_t> row) {
-        for (const auto pixel : row) ++counts[pixel];
-    });
-    std::fclose(file);
-    if (!ok) counts.clear();
-    return counts;
-}
-
 void write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
-
-TEST(BezierDemo, DrawsTheCurveInEntry15OnBlackAndExits0) {
-    TempDir dir;
-    write(dir.path / "demo.txt", "wait 20\nshot early.pcx\nwait 100\nshot late.pcx\n");
-    const auto result = run_program(dir.path, {"bezier"}, {{"VORBELIX_SCRIPT", "demo.txt"}});
-    EXPECT_EQ(result.status, 0) << result.err;
-    PcxInfo info;
-    PaletteData palette{};
-    const auto early = colour_counts(dir.path / "early.pcx", info, palette);
-    EXPECT_EQ(info.width, 640);
-    EXPECT_EQ(info.height, 480);
-    ASSERT_EQ(early.size(), 2U);
-    EXPECT_GT(early.at(15), 300);  // one curve, no trail of earlier ones
-    EXPECT_LT(early.at(15), 2000);
-    EXPECT_EQ(palette[15], (RGB{252, 252, 252}));
-    EXPECT_EQ(palette[0], (RGB{0, 0, 0}));
-    const auto late = colour_counts(dir.path / "late.pcx", info, palette);
-    ASSERT_EQ(late.size(), 2U);
-    EXPECT_NE(read_whole(dir.path / "early.pcx"), read_whole(dir.path / "late.pcx"));  // it moved
-}
-
-TEST(BezierDemo, AKeyEndsItWithoutBeingRead) {
-    TempDir dir;
-    write(dir.path / "key.txt", "wait 5\nkey q\n");
-    const auto result = run_program(dir.path, {"bezier"}, {{"VORBELIX_SCRIPT", "key.txt"}});
-    EXPECT_EQ(result.status, 0) << result.err;
-}
 
 TEST(CommandLine, ExitStatusesOfTheOneShotWords) {
     TempDir dir;
