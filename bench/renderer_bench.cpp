@@ -1,8 +1,11 @@
-// vorbelix-bench: the full-screen picture of a few scenes at 1024x768, once through the
-// reference one-pixel walk on one thread and once through the row pool and the fast
-// kernels, checked pixel for pixel. See bench/README.md.
+// vorbelix-bench: the kernels on a few 1024x768 scenes, and the whole jobs a user waits
+// for (a picture computed, coloured and drawn on the screen; an animation written as
+// PCX files), each once through the one-pixel walk on one thread and through the fast
+// path, checked for identical results. See bench/README.md.
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -10,17 +13,35 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "anim/animation_menu.h"
+#include "anim/animation_model.h"
 #include "engine/formulas.h"
+#include "engine/image_params.h"
 #include "engine/kernels.h"
 #include "engine/passes.h"
+#include "engine/picture_job.h"
+#include "engine/preview.h"
+#include "engine/timing.h"
+#include "engine/program_state.h"
+#include "engine/renderer.h"
 #include "engine/row_pool.h"
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/kit.h"
+#include "platform/script.h"
+#include "platform/video.h"
 
 namespace {
 
 using namespace vx::engine;
+namespace fs = std::filesystem;
 
 struct Scene {
     const char* name;
@@ -36,89 +57,241 @@ constexpr Scene scenes[] = {
     {"cos", 0.0, 0.0, 1.0, 500.0, mandel_cos},
 };
 
-constexpr int maxx = 1023;
-constexpr int maxy = 767;
+constexpr int width = 1024;
+constexpr int height = 768;
 constexpr double g = 1.0;
-
-// Counts of every pass, row after row, as one picture.
-using Picture = std::vector<std::uint32_t>;
+constexpr int warm_runs = 5;
+constexpr int animation_frames = 20;
 
 double milliseconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::size_t pixels(const std::array<PassPlan, 4>& passes) {
-    std::size_t n = 0;
-    for (const PassPlan& pass : passes) n += pass.columns.size() * pass.rows.size();
-    return n;
+double time_ms(const std::function<void()>& job) {
+    const auto start = std::chrono::steady_clock::now();
+    job();
+    return milliseconds_since(start);
 }
 
-Picture reference_walk(const Scene& s, const std::array<PassPlan, 4>& passes) {
-    Picture picture;
-    picture.reserve(pixels(passes));
+// The fast side: one cold run, then the best of the warm ones.
+struct Timing {
+    double cold_ms = 0.0;
+    double best_ms = 0.0;
+};
+
+Timing time_fast(const std::function<void()>& job) {
+    Timing t;
+    t.cold_ms = time_ms(job);
+    t.best_ms = t.cold_ms;
+    for (int i = 0; i < warm_runs; ++i) t.best_ms = std::min(t.best_ms, time_ms(job));
+    return t;
+}
+
+void print_line(const char* name, double ref_ms, const Timing& fast, const char* extra, bool identical) {
+    std::printf("scene=%s ref_ms=%.1f fast_ms=%.2f cold_ms=%.2f ratio=%.1f%s threads=%d identical=%s\n", name, ref_ms,
+                fast.best_ms, fast.cold_ms, ref_ms / fast.best_ms, extra, shared_worker_pool().threads(),
+                identical ? "yes" : "no");
+    std::fflush(stdout);
+}
+
+// --- the kernels: counts of every pass, row after row, as one picture ---
+
+using Counts = std::vector<std::uint32_t>;
+
+std::array<PassPlan, 4> plan(const Scene& s) {
+    const double zoom2 = 1.0 / s.zoom;
+    return plan_passes(s.p, s.q, zoom2 * 5.4, zoom2 * 4.0, width - 1, height - 1);
+}
+
+Counts reference_counts(const Scene& s, const std::array<PassPlan, 4>& passes) {
+    Counts counts;
     for (const PassPlan& pass : passes)
         for (double q1 : pass.rows)
             for (double p1 : pass.columns) {
                 Orbit orbit;
                 calc_point(s.fractaltype, p1, q1, s.iter, g, orbit);
-                picture.push_back(static_cast<std::uint32_t>(orbit.K));
+                counts.push_back(static_cast<std::uint32_t>(orbit.K));
             }
-    return picture;
+    return counts;
 }
 
-Picture fast_walk(const Scene& s, const std::array<PassPlan, 4>& passes, RowPool& pool) {
-    Picture picture;
-    picture.reserve(pixels(passes));
-    for (const PassPlan& pass : passes) {
-        pool.start({s.fractaltype, s.iter, g, pass.columns, pass.rows});
-        for (int r = 0; r < static_cast<int>(pass.rows.size()); ++r) {
-            const std::uint32_t* counts = pool.row(r);
-            picture.insert(picture.end(), counts, counts + pass.columns.size());
+// The rows as the renderer with the pixel sound takes them: counts on the pool, in order.
+Counts fast_counts(const Scene& s, const std::array<PassPlan, 4>& passes) {
+    static PictureJob job;
+    PictureOutput output;
+    output.kind = PictureOutput::Kind::counts;
+    job.begin(shared_worker_pool(), {s.fractaltype, s.iter, g}, passes, output);
+    job.start();
+    Counts counts;
+    for (int p = 0; p < job.passes(); ++p)
+        for (std::size_t j = 0; j < job.pass(p).rows.size(); ++j) {
+            const int row = job.first_row_of(p) + static_cast<int>(j);
+            while (!job.wait_row(row, 20)) {
+            }
+            const std::uint32_t* r = job.row_counts(row);
+            counts.insert(counts.end(), r, r + job.pass(p).columns.size());
         }
-        pool.finish();
-    }
-    return picture;
+    job.finish();
+    return counts;
 }
 
-// The steps the reference loop runs for a pixel of count k: k when it escaped below the
-// cap, else up to the cap (at least one step).
-double reference_steps(const Picture& picture, double iter) {
+// The steps the reference loop runs: k for a pixel that escaped below the cap, else up
+// to the cap (at least one step).
+double reference_steps(const Counts& counts, double iter) {
     const double at_cap = iter > 1.0 ? std::ceil(iter) : 1.0;
     double steps = 0.0;
-    for (std::uint32_t k : picture) steps += k != 0 ? k : at_cap;
+    for (std::uint32_t k : counts) steps += k != 0 ? k : at_cap;
     return steps;
 }
 
-bool run_scene(const Scene& s, RowPool& pool) {
-    const double zoom2 = 1.0 / s.zoom;
-    const double rangex = zoom2 * 5.4;
-    const double rangey = zoom2 * 4.0;
-    const auto passes = plan_passes(s.p, s.q, rangex, rangey, maxx, maxy);
-
-    auto start = std::chrono::steady_clock::now();
-    const Picture reference = reference_walk(s, passes);
-    const double ref_ms = milliseconds_since(start);
-
-    start = std::chrono::steady_clock::now();
-    const Picture fast = fast_walk(s, passes, pool);
-    const double fast_ms = milliseconds_since(start);
-
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < reference.size(); ++i) {
-        if (i >= fast.size() || fast[i] != reference[i]) {
-            if (differ == 0)
-                std::fprintf(stderr, "%s: first difference at pixel %zu: %u, reference %u\n", s.name, i,
-                             i < fast.size() ? fast[i] : 0U, reference[i]);
-            ++differ;
-        }
-    }
-    const bool identical = differ == 0 && fast.size() == reference.size();
-    const double steps = reference_steps(reference, s.iter);
-    std::printf("scene=%s ref_ms=%.1f fast_ms=%.1f ratio=%.1f fast_giter_per_s=%.2f threads=%d identical=%s\n",
-                s.name, ref_ms, fast_ms, ref_ms / fast_ms, steps / (fast_ms * 1e-3) / 1e9, pool.threads(),
-                identical ? "yes" : "no");
-    std::fflush(stdout);
+bool kernel_scene(const Scene& s) {
+    const auto passes = plan(s);
+    Counts reference;
+    const double ref_ms = time_ms([&] { reference = reference_counts(s, passes); });
+    Counts fast;
+    const Timing t = time_fast([&] { fast = fast_counts(s, passes); });
+    const bool identical = fast == reference;
+    char extra[64];
+    std::snprintf(extra, sizeof extra, " fast_giter_per_s=%.2f", reference_steps(reference, s.iter) / (t.best_ms * 1e-3) / 1e9);
+    print_line(s.name, ref_ms, t, extra, identical);
     return identical;
+}
+
+// --- whole jobs through the program's own code on the headless kit ---
+
+void fresh_kit() {
+    vx::platform::use_backend(vx::platform::make_headless_backend());
+    vx::platform::clear_keys();
+    vx::platform::run_script({});
+    vx::platform::set_close_handler([] {});
+}
+
+void set_view(const Scene& s) {
+    image_params = ImageParams{};
+    FRACTAL.assign((&FRACTAL_1)[s.fractaltype - 1].text, 14);
+    P = s.p;
+    Q = s.q;
+    ZOOM = s.zoom;
+    ITER = s.iter;
+    G = g;
+    RESO.assign("1024*768");
+}
+
+// One picture as the main menu's Start gives it, ended after one turn of its wait.
+std::vector<std::uint8_t> picture(const Scene& s) {
+    set_view(s);
+    BOKSTAV = ' ';
+    START_FRACTAL();
+    const auto& d = vx::platform::display;
+    return {d.pixels.begin(), d.pixels.begin() + d.width * d.height};
+}
+
+bool picture_scene(const char* name, const Scene& s) {
+    use_pixel_path(PixelPath::reference);
+    std::vector<std::uint8_t> reference;
+    const double ref_ms = time_ms([&] { reference = picture(s); });
+    use_pixel_path(PixelPath::fast);
+    std::vector<std::uint8_t> fast;
+    const Timing t = time_fast([&] { fast = picture(s); });
+    const bool identical = fast == reference;
+    print_line(name, ref_ms, t, "", identical);
+    return identical;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The default animation values, 20 frames at 1024x768, through the animation menu's
+// Start!, into `folder`: the frame files' contents in order.
+std::vector<std::string> animation(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path back = fs::current_path();
+    fs::current_path(folder);
+    image_params = ImageParams{};
+    RESO.assign("1024*768");
+    vx::anim::animation_frames = vx::anim::AnimationFrames{};
+    vx::anim::NRFRAMES = animation_frames;
+    FILEE.assign("frame                                             ");
+    std::vector<vx::platform::ScriptStep> steps;
+    std::string error;
+    vx::platform::parse_script("click 200 370\n", steps, error);  // the Start! button
+    vx::platform::run_script(std::move(steps));
+    vx::platform::RES800();
+    vx::anim::ANIMATION();
+    vx::platform::run_script({});
+    fs::current_path(back);
+    std::vector<std::string> files;
+    for (int n = 1; n <= animation_frames; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame%02d.pcx", n);
+        files.push_back(read_file(folder / name));
+    }
+    return files;
+}
+
+bool animation_scene(const fs::path& scratch) {
+    use_pixel_path(PixelPath::reference);
+    std::vector<std::string> reference;
+    const double ref_ms = time_ms([&] { reference = animation(scratch / "reference"); });
+    use_pixel_path(PixelPath::fast);
+    std::vector<std::string> fast;
+    const Timing t = time_fast([&] { fast = animation(scratch / "fast"); });
+    bool identical = fast == reference && ERRORMSG == MSG_ANIMATION_SAVED;
+    for (const std::string& file : fast) identical = identical && !file.empty();
+    char extra[64];
+    std::snprintf(extra, sizeof extra, " frames_per_s=%.1f", animation_frames / (t.best_ms * 1e-3));
+    print_line("animation", ref_ms, t, extra, identical);
+    return identical;
+}
+
+// --- the preview's estimate against the render it predicts ---
+
+// The preview as the main menu's Precalc runs it, and the render as its Start runs it,
+// both timed as the program times them; the cap is raised until the render takes more
+// than half a second.
+void estimate_lines() {
+    const char* resolutions[] = {"320*200 ", "640*480 ", "800*600 ", "1024*768"};
+    const Scene views[] = {
+        {"neck", -0.7501, 0.0003, 30.0, 20000.0, mandel},
+        {"seahorse", -0.7436447860, 0.1318252536, 1e6, 20000.0, mandel},
+        {"fun", 0.0, -0.468085, 20.0, 20000.0, mandel_fun},
+    };
+    for (const Scene& s : views)
+        for (const char* reso : resolutions) {
+            double iter = s.iter;
+            for (int round = 0; round < 12; ++round, iter *= 2) {
+                Scene v = s;
+                v.iter = iter;
+                set_view(v);
+                RESO.assign(reso);
+                vx::platform::RES800();
+                BOKSTAV = ' ';
+                ftime(&C);
+                reset_preview_work();
+                const auto began = std::chrono::steady_clock::now();
+                DOFRACTAL2();
+                const double preview_ms = milliseconds_since(began);
+                ftime(&D);
+                // What the menu shows: the preview's work times the resolution's factor.
+                const double estimate_ms = preview_work_ms() * resolution_factor();
+                set_view(v);
+                RESO.assign(reso);
+                BOKSTAV = ' ';
+                ftime(&T);
+                START_FRACTAL();
+                const double render_ms = milliseconds_between(T, W);
+                if (render_ms < 500 && round < 11) continue;
+                std::printf("estimate view=%s reso=%.4s iter=%.0f preview_ms=%.2f render_ms=%.0f estimate_ms=%.0f "
+                            "ratio=%.2f wall_ratio=%.2f\n",
+                            s.name, reso, iter, preview_ms, render_ms, estimate_ms, estimate_ms / render_ms,
+                            preview_ms * resolution_factor() / render_ms);
+                std::fflush(stdout);
+                break;
+            }
+        }
 }
 
 }  // namespace
@@ -126,28 +299,52 @@ bool run_scene(const Scene& s, RowPool& pool) {
 int main(int argc, char** argv) {
     std::string only;
     int threads = 0;
+    bool estimates = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc) {
             only = argv[++i];
+        } else if (std::strcmp(argv[i], "--estimates") == 0) {
+            estimates = true;
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
             threads = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: vorbelix-bench [--scene NAME] [--threads N]\n");
+            std::fprintf(stderr, "usage: vorbelix-bench [--scene NAME] [--threads N] [--estimates]\n");
             return 2;
         }
     }
+    const char* whole_jobs[] = {"picture-default", "picture-seahorse", "animation"};
     bool known = only.empty();
     for (const Scene& s : scenes) known = known || only == s.name;
+    for (const char* name : whole_jobs) known = known || only == name;
     if (!known) {
         std::fprintf(stderr, "unknown scene %s\n", only.c_str());
         return 2;
     }
+    const auto wanted = [&](const char* name) { return only.empty() || only == name; };
 
-    std::fprintf(stderr, "kernel=%s\n", kernel_name());
-    RowPool pool(threads);
+    std::printf("kernel=%s\n", kernel_name());
+    std::fflush(stdout);
+    use_worker_threads(threads);
+    fresh_kit();
+    if (estimates) {
+        estimate_lines();
+        return 0;
+    }
     bool all_identical = true;
     for (const Scene& s : scenes)
-        if (only.empty() || only == s.name) all_identical = run_scene(s, pool) && all_identical;
+        if (wanted(s.name)) all_identical = kernel_scene(s) && all_identical;
+    if (wanted("picture-default")) all_identical = picture_scene("picture-default", scenes[0]) && all_identical;
+    if (wanted("picture-seahorse")) all_identical = picture_scene("picture-seahorse", scenes[1]) && all_identical;
+    if (wanted("animation")) {
+        std::string pattern = (fs::temp_directory_path() / "vorbelix-bench-XXXXXX").string();
+        const char* made = mkdtemp(pattern.data());
+        if (made == nullptr) {
+            std::perror("vorbelix-bench: temporary folder");
+            return 2;
+        }
+        all_identical = animation_scene(made) && all_identical;
+        fs::remove_all(made);
+    }
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

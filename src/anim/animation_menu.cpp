@@ -73,6 +73,7 @@ void preview_run() {
     status_row_text("Please wait while calculating... (ESC to abort)");
     ENDANIM = 10;
     ftime(&C);
+    reset_preview_work();
     begin_run();
     char stepstring[20];
     long shown_ms = 0;  // kept in view: not part of the estimate
@@ -100,6 +101,18 @@ void preview_run() {
     MOUSESHOW();
 }
 
+// Starts the picture of the frame after STEP off the screen, leaving every value as it
+// was: the loop computes the frame's values again when it gets there (the same values,
+// so the renderer takes the prepared picture up).
+void prepare_next_frame() {
+    const ImageParams values = image_params;
+    ++STEP;
+    compute_frame_values();
+    prepare_next_picture();
+    --STEP;
+    image_params = values;
+}
+
 void render_run() {
     SHOWANIM = 1;
     ENDANIM = ' ';
@@ -115,12 +128,18 @@ void render_run() {
         START_FRACTAL();
         write_frame_name();
         MOUSEHIDE();
-        SAVEPIC();
+        // The next frame is computed while this one is written.
+        if (ENDANIM != 27 && static_cast<unsigned short>(STEP) != NRFRAMES) {
+            save_picture_while(prepare_next_frame);
+        } else {
+            SAVEPIC();
+        }
         if (ERRORMSG == MSG_SAVE_FAILED) break;
         MOUSESHOW();
         ++STEP;
         if (last_frame_done()) break;
     }
+    drop_prepared_picture();
     if (ERRORMSG == MSG_PICTURE_SAVED) ERRORMSG = MSG_ANIMATION_SAVED;
     ftime(&S);
     measure_animation_time();

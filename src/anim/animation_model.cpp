@@ -6,6 +6,7 @@
 #include "engine/image_params.h"
 #include "engine/program_state.h"
 #include "engine/renderer.h"
+#include "engine/preview.h"
 #include "engine/timing.h"
 
 namespace vx::anim {
@@ -84,7 +85,8 @@ void write_frame_name() {
 }
 
 void estimate_animation_time() {
-    const TimeSplit time = split_time(milliseconds_between(C, D) * resolution_factor());
+    // What the previews' dots cost as the renderer computes them, times the frame's size.
+    const TimeSplit time = split_time(engine::preview_work_ms() * resolution_factor());
     HTIME3 = time.hours;
     TEMP_TIME8 = time.minutes;
     ELAPSED_TIME3 = time.seconds;

@@ -10,6 +10,7 @@
 #include "engine/image_params.h"
 #include "engine/palettes.h"
 #include "engine/picture_wait.h"
+#include "engine/preview.h"
 #include "engine/program_state.h"
 #include "engine/renderer.h"
 #include "engine/stored_picture.h"
@@ -38,6 +39,8 @@ void reset_program() {
     engine::program_state = engine::ProgramState{};
     engine::palette_files = engine::PaletteFiles{};
     engine::use_pixel_path(engine::PixelPath::fast);
+    engine::drop_prepared_picture();
+    engine::reset_preview_work();
 
     ui::button_table = ui::ButtonTable{};
     ui::value_texts = ui::ValueTexts{};

@@ -6,6 +6,7 @@
 #include "engine/formulas.h"
 #include "engine/image_params.h"
 #include "engine/passes.h"
+#include "engine/picture_job.h"
 #include "engine/row_pool.h"
 
 namespace vx::engine {
@@ -26,30 +27,42 @@ FrameView view_of_image_params() {
 bool render_frame_indexes(const FrameView& view, int width, int height, std::uint8_t* out, std::ptrdiff_t stride,
                           const FrameHooks& hooks) {
     if (width < 2 || height < 2 || out == nullptr) return false;
-    std::unique_ptr<RowPool> own;
-    if (hooks.threads > 0) own = std::make_unique<RowPool>(hooks.threads);
-    RowPool& pool = own ? *own : shared_row_pool();
+    std::unique_ptr<WorkerPool> own;
+    if (hooks.threads > 0) own = std::make_unique<WorkerPool>(hooks.threads);
+    WorkerPool& pool = own ? *own : shared_worker_pool();
     const auto passes = plan_passes(view.p, view.q, view.rangex, view.rangey, width - 1, height - 1);
-    long total = 0;
-    for (const PassPlan& pass : passes) total += static_cast<long>(pass.rows.size());
-    long done = 0;
-    for (const PassPlan& pass : passes) {
-        if (hooks.stop != nullptr && hooks.stop->load()) return false;
-        pool.start({view.fractaltype, view.iter, view.g, pass.columns, pass.rows});
-        for (std::size_t r = 0; r < pass.rows.size(); ++r) {
-            if (hooks.stop != nullptr && hooks.stop->load()) {
-                pool.finish();
-                return false;
+    PictureOutput output;
+    output.out = out;
+    output.stride = stride;
+    PictureJob job;
+    if (!job.begin(pool, {view.fractaltype, view.iter, view.g}, passes, output, {}, hooks.stop)) {
+        // Without the memory for the pool's rows: pixel by pixel on this thread.
+        for (const PassPlan& pass : passes)
+            for (std::size_t j = 0; j < pass.rows.size(); ++j) {
+                if (hooks.stop != nullptr && hooks.stop->load()) return false;
+                std::uint8_t* line = out + static_cast<std::ptrdiff_t>(pass.first_row + 2 * j) * stride;
+                for (std::size_t i = 0; i < pass.columns.size(); ++i) {
+                    Orbit orbit;
+                    calc_point(view.fractaltype, pass.columns[i], pass.rows[j], view.iter, view.g, orbit);
+                    line[pass.first_column + 2 * i] = static_cast<std::uint8_t>(colour_index(orbit.K));
+                }
             }
-            const std::uint32_t* counts = pool.row(static_cast<int>(r));
-            std::uint8_t* line = out + static_cast<std::ptrdiff_t>(pass.first_row + 2 * r) * stride;
-            for (std::size_t i = 0; i < pass.columns.size(); ++i)
-                line[pass.first_column + 2 * i] = static_cast<std::uint8_t>(colour_index(counts[i]));
-            ++done;
-            if (hooks.progress) hooks.progress(done, total);
-        }
-        pool.finish();
+        return true;
     }
+    job.start();
+    const long total = job.rows();
+    for (int row = 0; row < job.rows(); ++row) {
+        // The rows land in order here; a long one is waited for in slices, so a raised
+        // stop flag is seen at once.
+        while (!job.wait_row(row, 20))
+            if (job.stopped()) break;
+        if (!job.row_done(row)) {
+            job.finish();
+            return false;
+        }
+        if (hooks.progress) hooks.progress(row + 1, total);
+    }
+    job.finish();
     return true;
 }
 

@@ -1,14 +1,18 @@
 #include "engine/preview.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
-#include <vector>
 
 #include "engine/colouring.h"
 #include "engine/formulas.h"
 #include "engine/image_params.h"
-#include "engine/kernels.h"
+#include "engine/passes.h"
+#include "engine/picture_job.h"
 #include "engine/program_state.h"
 #include "engine/renderer.h"
+#include "engine/row_handoff.h"
+#include "engine/row_pool.h"
 #include "engine/view.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
@@ -16,6 +20,37 @@
 namespace vx::engine {
 
 using namespace vx::platform;
+
+// Pieces of a few rows, as the full picture's: the kernels keep their lanes busy across
+// the row ends, so that a dot costs what a pixel of the picture costs.
+constexpr int rows_per_piece = 4;
+
+namespace {
+
+double preview_work = 0.0;
+
+}  // namespace
+
+double preview_work_ms() { return preview_work; }
+void reset_preview_work() { preview_work = 0.0; }
+void add_preview_work(double milliseconds) { preview_work += milliseconds; }
+
+namespace {
+
+// The preview's test after each row: the next row is drawn while more are left and the
+// last key is not Escape; a waiting key is read (one a row) and, unless it is Escape,
+// the preview goes on with it.
+bool next_dot_row(bool more_rows) {
+    if (!kbhit() && more_rows && BOKSTAV != 27) return true;
+    if (kbhit()) {
+        BOKSTAV = static_cast<signed char>(getch());
+        ENDANIM = BOKSTAV;
+        if (BOKSTAV != 27 && more_rows) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 void DOFRACTAL2() {
     derive_view();
@@ -25,23 +60,36 @@ void DOFRACTAL2() {
     const int right = PREVIEW_LEFT + PREVIEW_WIDTH;    // 407
     const int bottom = PREVIEW_TOP + PREVIEW_HEIGHT - 1;  // 120
 
-    // The dots' P1 values, reached by the walk's additions.
-    std::vector<double> columns;
-    for (double p1 = P1, x = PREVIEW_LEFT; x < right; x += 2, p1 = p1 + dx) columns.push_back(p1);
-    std::vector<std::uint32_t> counts(columns.size());
+    // The dots' P1 and Q1 values, reached by the walk's additions.
+    PassPlan dots{PREVIEW_LEFT, PREVIEW_TOP, P1, Q1, {}, {}};
+    for (double p1 = P1, x = PREVIEW_LEFT; x < right; x += 2, p1 = p1 + dx) dots.columns.push_back(p1);
+    for (double q1 = Q1, y = PREVIEW_TOP; y <= bottom; y += 2, q1 = q1 + dy) dots.rows.push_back(q1);
+
+    drop_prepared_picture();
+    PictureJob& job = screen_job();
+    PictureOutput output;
+    output.kind = PictureOutput::Kind::counts;
+    // Without the memory for the pool's rows the dots are computed here, one at a time.
+    job.time_pieces(true);
+    const auto began = std::chrono::steady_clock::now();
+    const bool pool = job.begin(shared_worker_pool(), {fractaltype, ITER, G}, {&dots, 1}, output, {rows_per_piece, 0});
+    if (pool) job.start();
 
     XCORD = PREVIEW_LEFT;
     YCORD = PREVIEW_TOP;
-    double last_p1 = P1;
-    double last_q1 = Q1;
-    while (true) {
-        count_points(fractaltype, columns.data(), static_cast<int>(columns.size()), Q1, ITER, G, counts.data());
+    int row = 0;
+    // The first row is always drawn.
+    do {
+        if (pool && !await_row(job, row)) break;  // Escape while the row was computed: it is not drawn
+        const std::uint32_t* counts = pool ? job.row_counts(row) : nullptr;
         for (std::size_t i = 0; XCORD < right; ++i) {
             DRWPOINT(SET, 255, XCORD, YCORD);  // marks the dot being computed
-            K = counts[i];
+            if (pool) {
+                K = counts[i];
+            } else {
+                calc_at(fractaltype, P1, Q1);
+            }
             SETPOINT2();
-            last_p1 = P1;
-            last_q1 = Q1;
             XCORD = XCORD + 2;
             P1 = P1 + dx;
         }
@@ -49,16 +97,15 @@ void DOFRACTAL2() {
         YCORD = YCORD + 2;
         Q1 = Q1 + dy;
         P1 = P - RANGEX / 2;
-        if (!kbhit() && YCORD <= bottom && BOKSTAV != 27) continue;
-        if (kbhit()) {
-            BOKSTAV = static_cast<signed char>(getch());
-            ENDANIM = BOKSTAV;
-            if (BOKSTAV != 27 && YCORD <= bottom) continue;
-        }
-        break;
+        ++row;
+    } while (next_dot_row(YCORD <= bottom));
+    if (pool) job.stop();
+    job.time_pieces(false);
+    if (pool) {
+        add_preview_work(job.busy_ms() / std::max(1, shared_worker_pool().threads()));
+    } else {
+        add_preview_work(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
     }
-    // The iterate of the last dot, as the walk leaves it.
-    calc_at(fractaltype, last_p1, last_q1);
     if (BOKSTAV == 27) ERRORMSG = MSG_PREVIEW_ABORTED;
 }
 

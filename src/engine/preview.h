@@ -13,4 +13,13 @@ inline constexpr int PREVIEW_HEIGHT = 120;
 // Escape stops it after the current row, with message 2.
 void DOFRACTAL2();
 
+// What the dots of the previews since the last reset cost as the full-screen renderer
+// spends its time: the kernels' time of every thread spread over the pool's workers, in
+// milliseconds. The renderer keeps every worker busy on many rows, while 4800 dots
+// leave most of them idle behind the slowest ones, so the preview's own duration is no
+// measure of the picture's.
+double preview_work_ms();
+void reset_preview_work();
+void add_preview_work(double milliseconds);
+
 }  // namespace vx::engine

@@ -1,21 +1,26 @@
 #include "engine/renderer.h"
 
 #include <cstdio>
+#include <cstring>
+#include <tuple>
+#include <utility>
 
-#include "engine/formulas.h"
 #include "engine/colouring.h"
+#include "engine/formulas.h"
+#include "engine/frame_render.h"
 #include "engine/image_params.h"
 #include "engine/palettes.h"
 #include "engine/passes.h"
 #include "engine/picture_view.h"
 #include "engine/picture_wait.h"
 #include "engine/program_state.h"
+#include "engine/row_handoff.h"
 #include "engine/row_pool.h"
 #include "engine/save_picture.h"
 #include "engine/stored_picture.h"
 #include "engine/view.h"
 #include "platform/clock.h"
-#include "platform/keyboard.h"
+#include "platform/display.h"
 #include "platform/mouse.h"
 #include "platform/screen_store.h"
 #include "platform/speaker.h"
@@ -29,69 +34,126 @@ namespace {
 
 PixelPath pixel_path = PixelPath::fast;
 
-struct LastPoint {
-    bool any = false;
-    double p1 = 0.0;
-    double q1 = 0.0;
-};
-
-// Draws the rows of one pass while the keyboard lets it, exactly as the one-pixel walk:
-// the row check before every row, the pixels left to right, P1 and Q1 stepped by addition.
-void run_pass(const PassPlan& pass, int fractaltype, LastPoint& last) {
+// One pass as the one-pixel walk runs it: the row check before every row, the rows top
+// to bottom, Q1 stepped by addition. `draw_row` draws the row at YCORD (or returns
+// false when Escape came while it was computed) and leaves XCORD and P1 at its start.
+template <class DrawRow>
+void walk_pass(const PassPlan& pass, DrawRow draw_row) {
     XCORD = pass.first_column;
     YCORD = pass.first_row;
     P1 = pass.start_p1;
     Q1 = pass.start_q1;
-    const double dx = column_step(RANGEX, MAXX);
     const double dy = row_step(RANGEY, MAXY);
-    RowPool& pool = shared_row_pool();
-    bool started = false;
-    int row = 0;
-    while (true) {
-        if (!kbhit() && YCORD <= MAXY && BOKSTAV != 27) {
-            const std::uint32_t* counts = nullptr;
-            if (pixel_path == PixelPath::fast) {
-                if (!started) {
-                    pool.start({fractaltype, ITER, G, pass.columns, pass.rows});
-                    started = true;
-                }
-                counts = pool.row(row, keep_window_alive);
-            }
-            for (std::size_t i = 0; XCORD <= MAXX; ++i) {
-                if (counts != nullptr) {
-                    K = counts[i];
-                } else {
-                    calc_at(fractaltype, P1, Q1);
-                }
-                SETPOINT();
-                last = {true, P1, Q1};
-                XCORD = XCORD + 2;
-                P1 = P1 + dx;
-            }
-            XCORD = pass.first_column;
-            YCORD = YCORD + 2;
-            Q1 = Q1 + dy;
-            P1 = pass.start_p1;
-            ++row;
-            continue;
-        }
-        if (kbhit()) {
-            BOKSTAV = static_cast<signed char>(getch());
-            ENDANIM = BOKSTAV;
-            if (BOKSTAV != 27 && YCORD <= MAXY) continue;
-        }
-        break;
+    while (row_check(YCORD <= MAXY)) {
+        if (!draw_row()) break;
+        YCORD = YCORD + 2;
+        Q1 = Q1 + dy;
     }
-    if (started) pool.finish();
+}
+
+// The pixels of a row left to right through SETPOINT, P1 stepped by addition; `count`
+// leaves K for the pixel at XCORD.
+template <class Count>
+void set_row(const PassPlan& pass, Count count) {
+    const double dx = column_step(RANGEX, MAXX);
+    for (; XCORD <= MAXX; XCORD = XCORD + 2, P1 = P1 + dx) {
+        count();
+        SETPOINT();
+    }
+    XCORD = pass.first_column;
+    P1 = pass.start_p1;
+}
+
+void run_reference_pass(const PassPlan& pass, int fractaltype) {
+    walk_pass(pass, [&] {
+        set_row(pass, [&] { calc_at(fractaltype, P1, Q1); });
+        return true;
+    });
+}
+
+// A picture computed ahead of its START_FRACTAL (an animation's next frame while the
+// last one is written), taken up when the view and the screen are still the same.
+struct PreparedPicture {
+    bool ready = false;
+    FrameView view;
+    int maxx = 0;
+    int maxy = 0;
+};
+PreparedPicture prepared;
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool same_view(const FrameView& a, const FrameView& b) {
+    return a.fractaltype == b.fractaltype && same_bits(a.p, b.p) && same_bits(a.q, b.q) &&
+           same_bits(a.rangex, b.rangex) && same_bits(a.rangey, b.rangey) && same_bits(a.iter, b.iter) &&
+           same_bits(a.g, b.g);
+}
+
+PictureFormula formula_of(const FrameView& view) { return {view.fractaltype, view.iter, view.g}; }
+
+// The rows of one pass as the walk takes them; the workers have computed them (or are
+// at it). With the pixel sound on, the pixels are drawn here through SETPOINT in the
+// walk's order; else the colour bytes are on the screen already (or, for a picture
+// computed ahead, in its own buffer) and only the walk's values move on.
+void run_pass(PictureJob& job, int p, bool sound) {
+    const PassPlan& pass = job.pass(p);
+    const bool computed_ahead = !sound && job.output().out != display.pixels.data();
+    int row = job.first_row_of(p);
+    walk_pass(pass, [&] {
+        // The workers begin with the first row the row check lets through; after an
+        // Escape a further key goes on with this pass and the later ones.
+        if (!job.running()) job.start(p);
+        if (!await_row(job, row)) return false;
+        if (sound) {
+            const std::uint32_t* counts = job.row_counts(row);
+            std::size_t i = 0;
+            set_row(pass, [&] { K = counts[i++]; });
+        } else {
+            if (computed_ahead) job.copy_row(row, display.pixels.data(), display.width);
+            K = job.last_count(row);
+            COLOR = colour_byte(static_cast<std::uint32_t>(K));
+            mark_drawn();
+        }
+        ++row;
+        return true;
+    });
+    // Escape: the rows still being computed are abandoned.
+    if (BOKSTAV == 27) job.stop();
 }
 
 void compute_passes() {
     const int fractaltype = fractal_type();
     const auto passes = plan_passes(P, Q, RANGEX, RANGEY, MAXX, MAXY);
-    LastPoint last;
-    for (const PassPlan& pass : passes) run_pass(pass, fractaltype, last);
-    // The iterate of the last pixel, as the walk leaves it (the counts came from elsewhere).
-    if (last.any && pixel_path == PixelPath::fast) calc_at(fractaltype, last.p1, last.q1);
+    if (pixel_path == PixelPath::reference) {
+        for (const PassPlan& pass : passes) run_reference_pass(pass, fractaltype);
+        return;
+    }
+    const FrameView view{fractaltype, P, Q, RANGEX, RANGEY, ITER, G};
+    const bool sound = MUSIC == 1;
+    PictureJob& job = screen_job();
+    const bool adopt = prepared.ready && !sound && same_view(prepared.view, view) && prepared.maxx == MAXX &&
+                       prepared.maxy == MAXY;
+    prepared.ready = false;
+    if (!adopt) {
+        job.stop();
+        PictureOutput output;
+        if (sound) {
+            output.kind = PictureOutput::Kind::counts;
+        } else {
+            output.out = display.pixels.data();
+            output.stride = display.width;
+        }
+        if (!job.begin(shared_worker_pool(), formula_of(view), passes, output)) {
+            static bool told = false;
+            if (!told) std::fprintf(stderr, "vorbelix: not enough memory for the fast renderer; drawing pixel by pixel\n");
+            told = true;
+            for (const PassPlan& pass : passes) run_reference_pass(pass, fractaltype);
+            return;
+        }
+    }
+    for (int p = 0; p < job.passes(); ++p) run_pass(job, p, sound);
+    job.finish();
+    mark_drawn();
 }
 
 void load_picture_palette() {
@@ -126,6 +188,33 @@ void draw_frame_label() {
 
 void use_pixel_path(PixelPath path) { pixel_path = path; }
 
+void prepare_next_picture() {
+    drop_prepared_picture();
+    if (pixel_path != PixelPath::fast || MUSIC == 1) return;
+    // The screen the mode set of RESO will give (or the present one, as when none matches).
+    int width = display.width;
+    int height = display.height;
+    const std::pair<const FixedText<8>*, std::pair<int, int>> modes[] = {
+        {&B_TEXT1, {320, 200}}, {&B_TEXT2, {640, 480}}, {&B_TEXT3, {800, 600}}, {&B_TEXT4, {1024, 768}}};
+    for (const auto& [name, size] : modes)
+        if (RESO.compare(*name, 8) == 0) std::tie(width, height) = size;
+    if (width < 2 || height < 2) return;
+    const FrameView view = view_of_image_params();
+    const auto passes = plan_passes(view.p, view.q, view.rangex, view.rangey, width - 1, height - 1);
+    PictureOutput output;
+    output.width = width;
+    output.height = height;
+    PictureJob& job = screen_job();
+    if (!job.begin(shared_worker_pool(), formula_of(view), passes, output)) return;
+    job.start();
+    prepared = {true, view, width - 1, height - 1};
+}
+
+void drop_prepared_picture() {
+    if (!prepared.ready) return;
+    prepared.ready = false;
+    screen_job().stop();
+}
 
 void START_FRACTAL() {
     if (SWITCHSCR == 0) {

@@ -36,4 +36,12 @@ void START_FRACTAL();
 enum class PixelPath { fast, reference };
 void use_pixel_path(PixelPath path);
 
+// Starts computing, off the screen, the picture that the next START_FRACTAL will draw
+// with the image parameters as they stand (at RESO), so that the work overlaps what the
+// caller does first (an animation writes its last frame meanwhile). START_FRACTAL takes
+// it up when nothing changed; it never reads a key or touches the screen.
+void prepare_next_picture();
+// Abandons a picture prepared above that will not be drawn.
+void drop_prepared_picture();
+
 }  // namespace vx::engine

@@ -1,18 +1,67 @@
 #include "engine/row_pool.h"
 
 #include <chrono>
-
-#include "engine/kernels.h"
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <system_error>
 
 namespace vx::engine {
 
-RowPool::RowPool(int threads) {
-    if (threads <= 0) threads = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+namespace {
+
+// About a third of a millisecond of waiting for the next job before a worker sleeps:
+// pictures that follow each other (animations, held clicks) find the workers awake,
+// and an idle program has every worker asleep soon after its last picture.
+constexpr int worker_spins = 10000;
+// The owner's brief wait for the last worker before it sleeps.
+constexpr int owner_spins = 2000;
+
+std::atomic<int> thread_start_limit{-1};
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
-RowPool::~RowPool() {
-    finish();
+bool may_start_thread(int started) {
+    const int limit = thread_start_limit.load();
+    return limit < 0 || started < limit;
+}
+
+}  // namespace
+
+void refuse_thread_starts_after(int n) { thread_start_limit.store(n); }
+
+WorkerPool::WorkerPool(int wanted) {
+    if (wanted == caller_only) {
+        wanted = 0;
+    } else if (wanted <= 0) {
+        wanted = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    }
+    wanted_ = wanted;
+    workers_.reserve(static_cast<std::size_t>(wanted));
+    for (int i = 0; i < wanted; ++i) {
+        if (!may_start_thread(i)) break;
+        // A system short of threads or memory refuses a thread with an exception; the
+        // pool then computes with the workers it has (the caller alone when none).
+        try {
+            workers_.emplace_back([this, i] { run(i + 1); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (threads() < wanted_) {
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            std::fprintf(stderr, "vorbelix: only %d of %d worker threads could be started; computing with fewer\n",
+                         threads(), wanted_);
+    }
+}
+
+WorkerPool::~WorkerPool() {
+    if (running()) finish();
     {
         std::lock_guard lock(mutex_);
         quitting_ = true;
@@ -21,69 +70,124 @@ RowPool::~RowPool() {
     for (auto& worker : workers_) worker.join();
 }
 
-void RowPool::start(RowJob job) {
-    finish();
-    std::lock_guard lock(mutex_);
-    job_ = std::move(job);
-    row_count_ = static_cast<int>(job_.rows.size());
-    counts_.assign(job_.columns.size() * job_.rows.size(), 0);
-    done_ = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(row_count_));
-    next_row_.store(0);
-    ++generation_;
+void WorkerPool::start(PoolJob& job) {
+    if (running()) finish();
+    job_ = &job;
+    busy_.store(threads());
+    {
+        // Under the lock, so that no worker can check for a new job and fall asleep
+        // between the two steps.
+        std::lock_guard lock(mutex_);
+        generation_.fetch_add(1);
+    }
+    // Cheap when every worker is still spinning: nobody waits on the condition.
     wake_.notify_all();
 }
 
-const std::uint32_t* RowPool::row(int r, const std::function<void()>& while_waiting) {
-    while (!done_[r].load(std::memory_order_acquire)) {
-        {
-            std::unique_lock lock(mutex_);
-            waiting_for_.store(r);
-            row_ready_.wait_for(lock, std::chrono::milliseconds(20), [&] { return done_[r].load(); });
-            waiting_for_.store(-1);
-        }
-        if (while_waiting && !done_[r].load(std::memory_order_acquire)) while_waiting();
+void WorkerPool::finish() {
+    if (!running()) return;
+    for (int i = 0; i < owner_spins && busy_.load() != 0; ++i) pause();
+    if (busy_.load() != 0) {
+        owner_waiting_.store(true);
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [&] { return busy_.load() == 0; });
+        owner_waiting_.store(false);
     }
-    return counts_.data() + static_cast<std::size_t>(r) * job_.columns.size();
+    job_ = nullptr;
 }
 
-void RowPool::finish() {
-    std::unique_lock lock(mutex_);
-    next_row_.store(row_count_);  // nothing more begins
-    row_ready_.wait(lock, [&] { return busy_ == 0; });
+bool WorkerPool::finish_within(int ms) {
+    if (!running()) return true;
+    if (busy_.load() != 0) {
+        owner_waiting_.store(true);
+        std::unique_lock lock(mutex_);
+        const bool left = idle_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return busy_.load() == 0; });
+        owner_waiting_.store(false);
+        if (!left) return false;
+    }
+    job_ = nullptr;
+    return true;
 }
 
-void RowPool::work() {
-    long seen = 0;
-    std::unique_lock lock(mutex_);
+void WorkerPool::run(int worker) {
+    std::uint64_t seen = 0;
     while (true) {
-        wake_.wait(lock, [&] { return quitting_ || generation_ != seen; });
-        if (quitting_) return;
-        seen = generation_;
-        ++busy_;
-        lock.unlock();
-        const int columns = static_cast<int>(job_.columns.size());
-        for (int r = next_row_.fetch_add(1); r < row_count_; r = next_row_.fetch_add(1)) {
-            count_points(job_.fractaltype, job_.columns.data(), columns, job_.rows[r], job_.iter, job_.g,
-                         counts_.data() + static_cast<std::size_t>(r) * columns);
-            // Only a drawing thread asleep on this very row is woken: taking the lock for
-            // every row made the workers wait for each other and for the drawing thread.
-            // (Sequentially consistent: either the sleeper sees the row done, or we see it.)
-            done_[r].store(true);
-            if (waiting_for_.load() == r) {
-                std::lock_guard notify_lock(mutex_);
-                row_ready_.notify_all();
-            }
+        std::uint64_t now = generation_.load();
+        for (int i = 0; i < worker_spins && now == seen; ++i) {
+            pause();
+            now = generation_.load();
         }
-        lock.lock();
-        --busy_;
-        row_ready_.notify_all();
+        if (now == seen) {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return quitting_ || generation_.load() != seen; });
+            if (quitting_) return;
+            now = generation_.load();
+        }
+        seen = now;
+        // job_ was written before the generation moved on, and stays until busy_ is 0.
+        job_->work(worker);
+        if (busy_.fetch_sub(1) == 1 && owner_waiting_.load()) {
+            std::lock_guard lock(mutex_);
+            idle_.notify_all();
+        }
     }
 }
 
-RowPool& shared_row_pool() {
+namespace {
+
+class IndexJob final : public PoolJob {
+public:
+    IndexJob(int count, const std::function<void(int)>& work) : count_(count), work_(work) {}
+    void work(int) override {
+        // An exception must not leave a worker's thread (that would end the program): the
+        // first one is kept for the caller, and the indexes not begun are left.
+        try {
+            for (int i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) work_(i);
+        } catch (...) {
+            next_.store(count_);
+            if (!failed_.exchange(true)) error_ = std::current_exception();
+        }
+    }
+    void rethrow() const {
+        if (failed_.load()) std::rethrow_exception(error_);
+    }
+
+private:
+    const int count_;
+    const std::function<void(int)>& work_;
+    alignas(64) std::atomic<int> next_{0};
+    std::atomic<bool> failed_{false};
+    std::exception_ptr error_;  // written once, by the thread that set failed_
+};
+
+}  // namespace
+
+void parallel_for(WorkerPool& pool, int count, const std::function<void(int)>& work) {
+    IndexJob job(count, work);
+    const bool spread = !pool.running() && pool.threads() > 0;
+    if (spread) pool.start(job);
+    job.work(0);
+    if (spread) pool.finish();
+    job.rethrow();
+}
+
+namespace {
+
+WorkerPool* shared_pool = nullptr;
+int shared_threads = 0;
+
+}  // namespace
+
+WorkerPool& shared_worker_pool() {
     // Never destroyed: exit handlers may still render while static objects go away.
-    static RowPool* pool = new RowPool();
-    return *pool;
+    if (shared_pool == nullptr) shared_pool = new WorkerPool(shared_threads);
+    return *shared_pool;
+}
+
+void use_worker_threads(int threads) {
+    shared_threads = threads;
+    delete shared_pool;
+    shared_pool = new WorkerPool(threads);
 }
 
 }  // namespace vx::engine

@@ -1,65 +1,82 @@
-// Every core on the rows of a picture: workers compute rows of counts ahead of the
-// drawing thread, which takes them in order, so the picture is still drawn row by row
-// and the keyboard is still tested before every row.
+// Every core on one picture at a time. The pool runs one job at a time on all its
+// workers; a job hands out its own pieces (an atomic counter, no queue), so starting a
+// picture costs one wake-up and the workers never wait for each other.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace vx::engine {
 
-// One pass (or any set of rows sharing their column values).
-struct RowJob {
-    int fractaltype = 1;
-    double iter = 0.0;
-    double g = 1.0;
-    std::vector<double> columns;  // P1 of each computed column
-    std::vector<double> rows;     // Q1 of each computed row
+// Work for every worker of the pool at once.
+class PoolJob {
+public:
+    virtual ~PoolJob() = default;
+    // Takes pieces of the job until none is left (or the job was stopped), on worker
+    // `worker` (1 ... threads; 0 is the thread that started the job, when it helps).
+    virtual void work(int worker) = 0;
 };
 
-class RowPool {
+class WorkerPool {
 public:
-    // `threads` workers; 0 means one per core.
-    explicit RowPool(int threads = 0);
-    ~RowPool();
-    RowPool(const RowPool&) = delete;
-    RowPool& operator=(const RowPool&) = delete;
+    // `threads` workers; 0 means one per core, `caller_only` none at all. When the system
+    // refuses threads the pool runs with those it got, down to none: then the caller
+    // computes alone.
+    static constexpr int caller_only = -1;
+    explicit WorkerPool(int threads = 0);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
 
     int threads() const { return static_cast<int>(workers_.size()); }
+    // The workers asked for, before the system had its say.
+    int threads_wanted() const { return wanted_; }
 
-    // Starts computing `job`'s rows, first rows first.
-    void start(RowJob job);
-    // The counts of row `r` of the job in force, waiting until they are there; a long
-    // wait calls `while_waiting` every few milliseconds (to keep the window alive).
-    const std::uint32_t* row(int r, const std::function<void()>& while_waiting = {});
-    // Stops the job: rows not yet begun are left out; returns once no worker is busy.
+    // Every worker runs job.work once. The job must outlive the matching finish().
+    void start(PoolJob& job);
+    // Returns once no worker is inside the job any more.
     void finish();
+    // The same, waiting at most `ms` milliseconds; false when a worker is still inside
+    // (the job then stays running).
+    bool finish_within(int ms);
+    bool running() const { return job_ != nullptr; }
+    const PoolJob* running_job() const { return job_; }
 
 private:
-    void work();
+    void run(int worker);
 
     std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable wake_;       // workers: a job or the end
-    std::condition_variable row_ready_;  // the drawing thread: a row is done
+    int wanted_ = 0;
+    PoolJob* job_ = nullptr;  // set by start, cleared by finish (the owner's thread only)
+
+    alignas(64) std::atomic<std::uint64_t> generation_{0};  // counts jobs
+    alignas(64) std::atomic<int> busy_{0};                   // workers inside the job
+    alignas(64) std::mutex mutex_;
+    std::condition_variable wake_;  // workers: a new job or the end
+    std::condition_variable idle_;  // the owner: the last worker left the job
+    std::atomic<bool> owner_waiting_{false};
     bool quitting_ = false;
-    long generation_ = 0;  // counts jobs, so a worker knows a new one
-    RowJob job_;
-    std::vector<std::uint32_t> counts_;
-    std::unique_ptr<std::atomic<bool>[]> done_;
-    std::atomic<int> next_row_{0};
-    std::atomic<int> waiting_for_{-1};  // the row the drawing thread sleeps on, or -1
-    int row_count_ = 0;
-    int busy_ = 0;
 };
 
-// The pool the renderers share, made on first use with one worker per core.
-RowPool& shared_row_pool();
+// Runs work(0) ... work(count - 1) once each on the pool's workers and the calling
+// thread, returning when all are done; while the pool has a job of its own, the calling
+// thread does them alone. When a call throws, the indexes not begun are left and the
+// first exception is thrown again here, once every thread is out.
+void parallel_for(WorkerPool& pool, int count, const std::function<void(int)>& work);
+
+// The pool the renderers share, made on first use (one worker per core, or as set below).
+WorkerPool& shared_worker_pool();
+// Replaces the shared pool by one of `threads` workers (0: one per core), for
+// measurements; no job may be running.
+void use_worker_threads(int threads);
+
+// For tests: thread starts after the first `n` fail as if the system refused them
+// (negative: no such limit).
+void refuse_thread_starts_after(int n);
 
 }  // namespace vx::engine

@@ -1,15 +1,58 @@
 #include "engine/save_picture.h"
 
+#include <new>
+
 #include "engine/program_state.h"
+#include "engine/row_pool.h"
 #include "engine/stored_picture.h"
+#include "platform/pcx.h"
 #include "platform/pictures.h"
 #include "platform/video.h"
 
 namespace vx::engine {
 
+namespace {
+
+const std::function<void()>* after_encoding = nullptr;
+
+void run_after_encoding() {
+    if (after_encoding == nullptr) return;
+    const std::function<void()>* meanwhile = after_encoding;
+    after_encoding = nullptr;
+    (*meanwhile)();
+}
+
+// The picture's rows are encoded on every core; what was waiting for them runs next.
+void encode_on_the_pool() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    platform::spread_pcx_encoding([](int count, const std::function<void(int)>& work) {
+        parallel_for(shared_worker_pool(), count, work);
+        run_after_encoding();
+    });
+}
+
+}  // namespace
+
+void save_picture_while(const std::function<void()>& meanwhile) {
+    after_encoding = &meanwhile;
+    SAVEPIC();
+    // Not run when the file could not even be begun: nothing would come of it.
+    if (ERRORMSG != MSG_SAVE_FAILED) run_after_encoding();
+    after_encoding = nullptr;
+}
+
 void SAVEPIC() {
+    encode_on_the_pool();
     // The name is FILEE's text up to its first blank; the DOS name mapping stops there.
-    ER = platform::pcx_make_with_view(0, 0, platform::MAXX, platform::MAXY, FILEE.c_str(), stored_picture.view);
+    // Without the memory for the file's bytes the picture is not saved, as when the disk
+    // refuses it.
+    try {
+        ER = platform::pcx_make_with_view(0, 0, platform::MAXX, platform::MAXY, FILEE.c_str(), stored_picture.view);
+    } catch (const std::bad_alloc&) {
+        ER = 0;
+    }
     ERRORMSG = ER == 1 ? MSG_PICTURE_SAVED : MSG_SAVE_FAILED;
 }
 

@@ -23,6 +23,30 @@ void put_u16(std::string& out, std::size_t at, int value) {
     out[at + 1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
+ParallelFor parallel_for;
+
+// One row, padded with 0 to `bytes_per_line`, as runs of at most 63 equal bytes (a single
+// byte below 0xC0 stands for itself); at most two bytes per pixel, written from `out` on.
+char* encode_row(const std::uint8_t* line, int width, int bytes_per_line, char* out) {
+    const auto at = [&](int x) -> std::uint8_t { return x < width ? line[x] : 0; };
+    int x = 0;
+    while (x < bytes_per_line) {
+        const std::uint8_t value = at(x);
+        const int limit = std::min(x + max_run, bytes_per_line);
+        int end = x + 1;
+        while (end < limit && at(end) == value) ++end;
+        const int count = end - x;
+        if (count == 1 && value < 0xC0) {
+            *out++ = static_cast<char>(value);
+        } else {
+            *out++ = static_cast<char>(0xC0 | count);
+            *out++ = static_cast<char>(value);
+        }
+        x = end;
+    }
+    return out;
+}
+
 // The marker and 768 bytes at the stream's current position.
 bool read_palette_here(std::FILE* file, PaletteData& palette) {
     std::array<std::uint8_t, 1 + palette_bytes> bytes{};
@@ -108,6 +132,8 @@ bool read_pcx(std::FILE* file, PcxInfo& info, PaletteData& palette, const PcxRow
     return true;
 }
 
+void spread_pcx_encoding(ParallelFor runner) { parallel_for = std::move(runner); }
+
 std::string encode_pcx(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t stride,
                        const PaletteData& palette) {
     // The header holds xmax = width-1 and an even bytes-per-line in 16 bits.
@@ -137,23 +163,27 @@ std::string encode_pcx(const std::uint8_t* pixels, int width, int height, std::p
     put_u16(out, 70, std::min(width, 65535));
     put_u16(out, 72, std::min(height, 65535));
 
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* line = pixels + y * stride;
-        auto at = [&](int x) -> std::uint8_t { return x < width ? line[x] : 0; };
-        int x = 0;
-        while (x < bytes_per_line) {
-            const std::uint8_t value = at(x);
-            int count = 1;
-            while (count < max_run && x + count < bytes_per_line && at(x + count) == value) ++count;
-            if (count == 1 && value < 0xC0) {
-                out.push_back(static_cast<char>(value));
-            } else {
-                out.push_back(static_cast<char>(0xC0 | count));
-                out.push_back(static_cast<char>(value));
-            }
-            x += count;
-        }
+    // Rows in bands, each band coded on its own; runs never cross a row.
+    const int bands = std::min(height, parallel_for ? 64 : 1);
+    std::vector<std::string> coded(static_cast<std::size_t>(bands));
+    const auto code_band = [&](int band) {
+        const int first = static_cast<int>(static_cast<long>(height) * band / bands);
+        const int last = static_cast<int>(static_cast<long>(height) * (band + 1) / bands);
+        std::string& text = coded[static_cast<std::size_t>(band)];
+        text.resize(static_cast<std::size_t>(last - first) * 2 * static_cast<std::size_t>(bytes_per_line));
+        char* end = text.data();
+        for (int y = first; y < last; ++y) end = encode_row(pixels + y * stride, width, bytes_per_line, end);
+        text.resize(static_cast<std::size_t>(end - text.data()));
+    };
+    if (bands > 1) {
+        parallel_for(bands, code_band);
+    } else {
+        code_band(0);
     }
+    std::size_t size = out.size() + 1 + palette_bytes;
+    for (const std::string& text : coded) size += text.size();
+    out.reserve(size);
+    for (const std::string& text : coded) out += text;
 
     out.push_back(static_cast<char>(palette_marker));
     for (const RGB& entry : palette) {

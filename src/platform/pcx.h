@@ -30,6 +30,13 @@ using PcxRowSink = std::function<void(int y, std::span<const std::uint8_t> row)>
 // receives the file's components as stored, 0..255.
 bool read_pcx(std::FILE* file, PcxInfo& info, PaletteData& palette, const PcxRowSink& sink);
 
+// Runs work(0) ... work(count - 1) once each, perhaps several at once on other threads,
+// and returns when all are done.
+using ParallelFor = std::function<void(int count, const std::function<void(int)>& work)>;
+// Lets encode_pcx spread its rows over `parallel_for` (the program's worker pool);
+// empty: one thread. The bytes are the same either way.
+void spread_pcx_encoding(ParallelFor parallel_for);
+
 // Encodes `height` rows of `width` pixels (`stride` bytes apart) with `palette`
 // (components 0..63, written multiplied by 4).
 std::string encode_pcx(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t stride,

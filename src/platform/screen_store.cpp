@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "platform/display.h"
 #include "platform/reset.h"
@@ -17,7 +18,8 @@ constexpr int handle_count = 32;
 struct StoredScreen {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;  // empty while the handle is free
+    std::unique_ptr<std::uint8_t[]> pixels;  // none while the handle is free
+    std::size_t capacity = 0;
 };
 
 std::array<StoredScreen, handle_count + 1>& store() {
@@ -26,18 +28,36 @@ std::array<StoredScreen, handle_count + 1>& store() {
     return *screens;
 }
 
-bool valid(int handle) { return handle >= 1 && handle <= handle_count && !store()[handle].pixels.empty(); }
+// The memory of the last screen released, for the next one: a picture stored after
+// every frame of an animation then costs a copy and no allocation.
+StoredScreen& spare() {
+    static auto* screen = new StoredScreen();
+    return *screen;
+}
+
+bool valid(int handle) { return handle >= 1 && handle <= handle_count && store()[handle].pixels != nullptr; }
 
 }  // namespace
 
 int XMSSCREENGET() {
     if (display.width == 0) return 0;
+    const auto size = static_cast<std::size_t>(display.width) * static_cast<std::size_t>(display.height);
     for (int handle = 1; handle <= handle_count; ++handle) {
         StoredScreen& screen = store()[handle];
-        if (!screen.pixels.empty()) continue;
+        if (screen.pixels != nullptr) continue;
+        if (spare().capacity >= size) {
+            screen.pixels = std::move(spare().pixels);
+            screen.capacity = spare().capacity;
+            spare().capacity = 0;
+        } else {
+            // No memory for it is what a full extended memory was: nothing is stored.
+            screen.pixels.reset(new (std::nothrow) std::uint8_t[size]);
+            if (screen.pixels == nullptr) return 0;
+            screen.capacity = size;
+        }
         screen.width = display.width;
         screen.height = display.height;
-        screen.pixels.assign(display.pixels.begin(), display.pixels.begin() + display.width * display.height);
+        std::copy_n(display.pixels.begin(), size, screen.pixels.get());
         return handle;
     }
     return 0;
@@ -47,14 +67,20 @@ int XMSSCREENPUT(int handle) {
     if (!valid(handle)) return 0;
     const StoredScreen& screen = store()[handle];
     if (screen.width != display.width || screen.height != display.height) return 0;
-    std::copy(screen.pixels.begin(), screen.pixels.end(), display.pixels.begin());
+    std::copy_n(screen.pixels.get(), static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height),
+                display.pixels.begin());
     mark_drawn();
     return 1;
 }
 
 int XMSFREE(int handle) {
     if (!valid(handle)) return 0;
-    store()[handle] = StoredScreen{};
+    StoredScreen& screen = store()[handle];
+    if (screen.capacity > spare().capacity) {
+        spare().pixels = std::move(screen.pixels);
+        spare().capacity = screen.capacity;
+    }
+    screen = StoredScreen{};
     return 1;
 }
 
@@ -64,7 +90,7 @@ void reset_screen_store() {
 
 int free_screen_handles() {
     return static_cast<int>(std::count_if(store().begin() + 1, store().end(),
-                                          [](const StoredScreen& s) { return s.pixels.empty(); }));
+                                          [](const StoredScreen& s) { return s.pixels == nullptr; }));
 }
 
 }  // namespace vx::platform

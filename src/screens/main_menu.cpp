@@ -77,11 +77,13 @@ void precalc() {
     MOUSEHIDE();
     status_row_text("Please wait while calculating... (ESC to abort)");
     ftime(&C);
+    reset_preview_work();
     DOFRACTAL2();
     const bool aborted = BOKSTAV == 27;
     BOKSTAV = 'k';
     ftime(&D);
-    const TimeSplit time = split_time(milliseconds_between(C, D) * resolution_factor());
+    // The picture's time, from what its dots cost as the renderer computes them.
+    const TimeSplit time = split_time(preview_work_ms() * resolution_factor());
     HTIME1 = time.hours;
     TEMP_TIME3 = time.minutes;
     ELAPSED_TIME2 = time.seconds;

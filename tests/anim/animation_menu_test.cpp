@@ -2,15 +2,20 @@
 // run and the render run that writes one picture per frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "anim/animation_menu.h"
 #include "engine/colouring.h"
 #include "engine/formulas.h"
 #include "engine/image_params.h"
 #include "engine/passes.h"
+#include "engine/renderer.h"
+#include "engine/preview.h"
 #include "engine/timing.h"
 #include "platform/pcx.h"
 #include "support/menu_fixture.h"
@@ -105,7 +110,7 @@ TEST_F(AnimationMenuTest, PrecalcPreviewsEveryFrameAndEstimatesTheRun) {
     EXPECT_EQ(STEP, 5);
     EXPECT_EQ(ITER, ITERANIMSTOP);  // the last frame previewed
     EXPECT_NEAR(ZOOM, ZOOMANIMSTOP, 1e-9);
-    const TimeSplit estimate = split_time(milliseconds_between(C, D) * 13.333);
+    const TimeSplit estimate = split_time(preview_work_ms() * 13.333);
     EXPECT_EQ(ELAPSED_TIME3, estimate.seconds > 59 ? 59 : estimate.seconds);
     EXPECT_EQ(BOKSTAV, 'k');
     EXPECT_TRUE(status_shows(""));
@@ -201,6 +206,41 @@ TEST_F(AnimationMenuTest, RenderRunWritesEveryFrame) {
                 if (y >= 184 && x < 80) continue;     // the frame label, drawn over by the passes
                 ASSERT_EQ(pixels[y * 320 + x], reference_colour(x, y, 319, 199)) << frame << " " << x << "," << y;
             }
+    }
+}
+
+TEST_F(AnimationMenuTest, FrameFilesAreByteForByteTheOnePixelWalksWithSoundOnAndOff) {
+    const auto contents = [](const std::filesystem::path& folder) {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::FILE* file = std::fopen(entry.path().c_str(), "rb");
+            std::string bytes;
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+            std::fclose(file);
+            files.push_back(entry.path().filename().string() + "\n" + bytes);
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    for (const int music : {0, 1}) {
+        std::vector<std::string> frames[2];
+        for (const PixelPath path : {PixelPath::reference, PixelPath::fast}) {
+            const std::filesystem::path folder = dir.path / (std::to_string(music) + (path == PixelPath::fast ? "f" : "r"));
+            std::filesystem::create_directory(folder);
+            image_params = ImageParams{};
+            animation_frames = AnimationFrames{};
+            small_animation(music == 1 ? 3 : 12);
+            MUSIC = music;
+            FILEE.assign((folder.filename().string() + "\\FR                                              ").c_str());
+            use_pixel_path(path);
+            run_menu(animation_button(5) + "idle 30\n");
+            EXPECT_TRUE(status_shows("Animation saved!")) << music;
+            frames[path == PixelPath::fast] = contents(folder);
+        }
+        use_pixel_path(PixelPath::fast);
+        ASSERT_EQ(frames[1].size(), music == 1 ? 3U : 12U);
+        EXPECT_TRUE(frames[0] == frames[1]) << "sound " << music;
     }
 }
 

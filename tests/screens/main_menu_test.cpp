@@ -6,6 +6,7 @@
 #include "cd/requests.h"
 #include "cd/simulated_disc.h"
 #include "engine/image_params.h"
+#include "engine/preview.h"
 #include "engine/timing.h"
 #include "platform/pictures.h"
 #include "support/menu_fixture.h"
@@ -48,7 +49,7 @@ TEST_F(MainMenuTest, EscapeStopsARenderAndTheNextStartsAfresh) {
 TEST_F(MainMenuTest, PrecalcDrawsThePreviewAndEstimatesTheFullPicture) {
     RESO.assign("1024*768");
     run_menu(menu_click(BUTTON_PRECALC) + "idle 30\n");
-    const TimeSplit time = split_time(milliseconds_between(C, D) * 163.84);
+    const TimeSplit time = split_time(preview_work_ms() * 163.84);
     EXPECT_EQ(HTIME1, time.hours);
     EXPECT_EQ(TEMP_TIME3, time.minutes);
     EXPECT_EQ(ELAPSED_TIME2, time.seconds > 59 ? 59 : time.seconds);

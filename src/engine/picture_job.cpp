@@ -1,0 +1,245 @@
+#include "engine/picture_job.h"
+
+#include <algorithm>
+#include <chrono>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/kernels.h"
+
+namespace vx::engine {
+
+namespace {
+
+// How long the owner looks at a row before it sleeps on it: rows of a quick picture
+// land every few microseconds.
+constexpr int row_spins = 1000;
+// Pieces per worker when the job chooses their size: enough to even out rows of very
+// different cost, few enough that several rows share a kernel call.
+constexpr int pieces_per_worker = 16;
+constexpr int most_rows_per_piece = 8;
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+PictureJob::~PictureJob() { stop(); }
+
+bool PictureJob::begin(WorkerPool& pool, const PictureFormula& formula, std::span<const PassPlan> plans,
+                       const PictureOutput& output, PieceShape shape, const std::atomic<bool>* outside_stop) {
+    stop();  // a picture no longer wanted
+    pool_ = &pool;
+    formula_ = formula;
+    output_ = output;
+    passes_.assign(plans.begin(), plans.end());
+    own_stop_.store(false);
+    stop_ = outside_stop != nullptr ? outside_stop : &own_stop_;
+
+    row_base_.clear();
+    int rows = 0;
+    int widest = 0;
+    for (const PassPlan& p : passes_) {
+        row_base_.push_back(rows);
+        rows += static_cast<int>(p.rows.size());
+        widest = std::max(widest, static_cast<int>(p.columns.size()));
+    }
+    row_base_.push_back(rows);
+
+    const bool whole_rows = shape.columns <= 0;
+    int rows_per_piece = 1;
+    if (whole_rows) {
+        rows_per_piece = shape.rows > 0 ? shape.rows
+                                        : std::clamp(rows / (std::max(1, pool.threads()) * pieces_per_worker), 1,
+                                                     most_rows_per_piece);
+    }
+    pieces_.clear();
+    first_piece_.clear();
+    count_at_.clear();
+    std::size_t counted = 0;
+    for (int p = 0; p < passes(); ++p) {
+        first_piece_.push_back(static_cast<int>(pieces_.size()));
+        const int pass_rows = static_cast<int>(passes_[static_cast<std::size_t>(p)].rows.size());
+        const int columns = static_cast<int>(passes_[static_cast<std::size_t>(p)].columns.size());
+        for (int r = 0; r < pass_rows; r += rows_per_piece) {
+            const int n = std::min(rows_per_piece, pass_rows - r);
+            if (whole_rows) {
+                pieces_.push_back({p, r, n, 0, columns});
+            } else {
+                for (int c = 0; c < columns; c += shape.columns)
+                    pieces_.push_back({p, r, 1, c, std::min(shape.columns, columns - c)});
+            }
+        }
+        for (int r = 0; r < pass_rows; ++r) {
+            count_at_.push_back(counted);
+            counted += static_cast<std::size_t>(columns);
+        }
+    }
+    first_piece_.push_back(static_cast<int>(pieces_.size()));
+
+    const bool counts = output_.kind == PictureOutput::Kind::counts;
+    const bool own = !counts && output_.out == nullptr;
+    const auto frame = static_cast<std::size_t>(std::max(0, output_.width)) * static_cast<std::size_t>(std::max(0, output_.height));
+    if (!pending_.reserve(static_cast<std::size_t>(rows) + 1) || !piece_done_.reserve(pieces_.size() + 1) ||
+        !last_count_.reserve(static_cast<std::size_t>(rows) + 1) || (counts && !counts_.reserve(counted + 1)) ||
+        (own && !own_pixels_.reserve(frame + 1)))
+        return false;
+    if (own) {
+        output_.out = own_pixels_.data();
+        output_.stride = output_.width;
+    }
+    scratch_.resize(static_cast<std::size_t>(pool.threads()) + 1);
+    for (Scratch& s : scratch_) s.busy_ns = 0;
+    if (!counts) {
+        const auto need = static_cast<std::size_t>(rows_per_piece) * static_cast<std::size_t>(widest) + 1;
+        for (Scratch& s : scratch_)
+            if (!s.counts.reserve(need)) return false;
+    }
+
+    for (int r = 0; r < rows; ++r) pending_[static_cast<std::size_t>(r)].store(0, std::memory_order_relaxed);
+    for (const Piece& piece : pieces_)
+        for (int r = 0; r < piece.rows; ++r)
+            pending_[static_cast<std::size_t>(row_base_[static_cast<std::size_t>(piece.pass)] + piece.row + r)]
+                .fetch_add(1, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < pieces_.size(); ++i) piece_done_[i].store(false, std::memory_order_relaxed);
+    next_piece_.store(static_cast<int>(pieces_.size()));
+    return true;
+}
+
+void PictureJob::start(int from_pass) {
+    finish();
+    own_stop_.store(false);
+    next_piece_.store(first_piece_[static_cast<std::size_t>(std::clamp(from_pass, 0, passes()))]);
+    pool_->start(*this);
+}
+
+void PictureJob::stop() {
+    own_stop_.store(true);
+    finish();
+}
+
+void PictureJob::stop_within(int ms) {
+    own_stop_.store(true);
+    if (pool_ != nullptr && pool_->running_job() == this) pool_->finish_within(ms);
+}
+
+void PictureJob::finish() {
+    if (pool_ != nullptr && pool_->running_job() == this) pool_->finish();
+}
+
+void PictureJob::work(int worker) {
+    Scratch& scratch = scratch_[static_cast<std::size_t>(worker)];
+    const int count = static_cast<int>(pieces_.size());
+    while (!stopped()) {
+        const int index = next_piece_.fetch_add(1, std::memory_order_relaxed);
+        if (index >= count) return;
+        run_piece(index, scratch);
+    }
+}
+
+void PictureJob::help_until(int row) {
+    const int count = static_cast<int>(pieces_.size());
+    while (!row_done(row) && !stopped()) {
+        const int index = next_piece_.fetch_add(1, std::memory_order_relaxed);
+        if (index >= count) return;
+        run_piece(index, scratch_[0]);
+    }
+}
+
+void PictureJob::run_piece(int index, Scratch& scratch) {
+    if (piece_done_[static_cast<std::size_t>(index)].load(std::memory_order_relaxed)) return;  // done before a stop
+    const Piece& piece = pieces_[static_cast<std::size_t>(index)];
+    const PassPlan& pass = passes_[static_cast<std::size_t>(piece.pass)];
+    const int first = row_base_[static_cast<std::size_t>(piece.pass)] + piece.row;
+    const bool counts = output_.kind == PictureOutput::Kind::counts;
+    // Several rows in one call share the pass's columns, so they are whole rows.
+    const std::size_t stride = piece.rows > 1 ? pass.columns.size() : static_cast<std::size_t>(piece.columns);
+    std::uint32_t* result = counts ? counts_.data() + count_at_[static_cast<std::size_t>(first)] + piece.column
+                                   : scratch.counts.data();
+    const auto began = timed_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    const bool whole = piece.rows > 1
+                           ? count_rows(formula_.fractaltype, pass.columns.data(), piece.columns,
+                                        pass.rows.data() + piece.row, piece.rows, formula_.iter, formula_.g, result,
+                                        stop_)
+                           : count_points(formula_.fractaltype, pass.columns.data() + piece.column, piece.columns,
+                                          pass.rows[static_cast<std::size_t>(piece.row)], formula_.iter, formula_.g,
+                                          result, stop_);
+    if (timed_) scratch.busy_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count();
+    // A row stopped half way is never shown, nor one that ends after the stop.
+    if (!whole || stopped()) return;
+    const bool ends_row = piece.column + piece.columns == static_cast<int>(pass.columns.size());
+    for (int r = 0; r < piece.rows; ++r) {
+        const std::uint32_t* row = result + static_cast<std::size_t>(r) * stride;
+        if (ends_row) last_count_[static_cast<std::size_t>(first + r)] = row[piece.columns - 1];
+        if (counts) continue;
+        std::uint8_t* line = output_.out + static_cast<std::ptrdiff_t>(pass.first_row + 2 * (piece.row + r)) * output_.stride +
+                             pass.first_column + 2 * piece.column;
+        for (int i = 0; i < piece.columns; ++i) line[2 * i] = colour_byte(row[i]);
+    }
+    publish(piece, index);
+}
+
+void PictureJob::publish(const Piece& piece, int index) {
+    piece_done_[static_cast<std::size_t>(index)].store(true, std::memory_order_relaxed);
+    const int first = row_base_[static_cast<std::size_t>(piece.pass)] + piece.row;
+    for (int r = first; r < first + piece.rows; ++r) {
+        // Sequentially consistent with the owner's sleeper_ and pending_ accesses: either
+        // it sees the row done, or we see it asleep on that row.
+        if (pending_[static_cast<std::size_t>(r)].fetch_sub(1) == 1 && sleeper_.load() == r) {
+            std::lock_guard lock(mutex_);
+            row_landed_.notify_all();
+        }
+    }
+}
+
+bool PictureJob::wait_row(int row, int slice_ms) {
+    if (row_done(row)) return true;
+    if (pool_->threads() == 0) {
+        help_until(row);
+        return row_done(row);
+    }
+    for (int i = 0; i < row_spins; ++i) {
+        pause();
+        if (row_done(row)) return true;
+    }
+    sleeper_.store(row);
+    {
+        std::unique_lock lock(mutex_);
+        row_landed_.wait_for(lock, std::chrono::milliseconds(slice_ms), [&] { return row_done(row); });
+    }
+    sleeper_.store(-1);
+    return row_done(row);
+}
+
+double PictureJob::busy_ms() const {
+    std::int64_t ns = 0;
+    for (const Scratch& s : scratch_) ns += s.busy_ns;
+    return static_cast<double>(ns) / 1e6;
+}
+
+void PictureJob::copy_row(int row, std::uint8_t* screen, std::ptrdiff_t stride) const {
+    const auto p = static_cast<std::size_t>(std::upper_bound(row_base_.begin(), row_base_.end(), row) - row_base_.begin() - 1);
+    const PassPlan& pass = passes_[p];
+    const int y = pass.first_row + 2 * (row - row_base_[p]);
+    const std::uint8_t* from = output_.out + static_cast<std::ptrdiff_t>(y) * output_.stride + pass.first_column;
+    std::uint8_t* to = screen + static_cast<std::ptrdiff_t>(y) * stride + pass.first_column;
+    // Every other byte from the first: the pixels of this pass, the others left alone.
+    const int span = 2 * static_cast<int>(pass.columns.size()) - 1;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i mine = _mm_set1_epi16(0x00FF);
+    for (; i + 16 <= span; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(_mm_and_si128(mine, a), _mm_andnot_si128(mine, b)));
+    }
+#endif
+    for (; i < span; i += 2) to[i] = from[i];
+}
+
+}  // namespace vx::engine

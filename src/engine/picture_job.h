@@ -1,0 +1,171 @@
+// One picture (or the preview) on the worker pool. The rows of its passes are cut into
+// pieces that the workers take in drawing order, so the coarse picture comes first;
+// each finished row is either written as colour bytes straight into its screen or kept
+// as counts for a caller that draws pixel by pixel (the pixel sound, the preview). The
+// job owns the stop flag that Escape raises: rows in flight are abandoned and never
+// written, rows finished stay.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "engine/passes.h"
+#include "engine/row_pool.h"
+
+namespace vx::engine {
+
+// SETPOINT's colour of a count as a byte: 0 for the cap, else k mod 255 with 1 for 0.
+inline std::uint8_t colour_byte(std::uint32_t k) {
+    if (k == 0) return 0;
+    const std::uint32_t c = k % 255;
+    return static_cast<std::uint8_t>(c == 0 ? 1 : c);
+}
+
+// A growable array whose memory comes from a non-throwing allocation and is kept for
+// the next job (no zero fill, no allocation per picture).
+template <class T>
+class JobBuffer {
+public:
+    // False when the memory cannot be had; the contents are then unspecified.
+    bool reserve(std::size_t n) {
+        if (n <= capacity_) return true;
+        std::unique_ptr<T[]> bigger(new (std::nothrow) T[n]);
+        if (!bigger) return false;
+        data_ = std::move(bigger);
+        capacity_ = n;
+        return true;
+    }
+    T* data() { return data_.get(); }
+    const T* data() const { return data_.get(); }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+
+private:
+    std::unique_ptr<T[]> data_;
+    std::size_t capacity_ = 0;
+};
+
+struct PictureFormula {
+    int fractaltype = 1;
+    double iter = 50.0;
+    double g = 1.0;
+};
+
+// Where finished rows go.
+struct PictureOutput {
+    enum class Kind { colours, counts } kind = Kind::colours;
+    // colours: pixel (x, y) at out[y * stride + x]; no `out` means a buffer of the job's
+    // own of width * height bytes (a picture computed ahead, off the screen).
+    std::uint8_t* out = nullptr;
+    std::ptrdiff_t stride = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct PieceShape {
+    int rows = 0;     // rows of a piece; 0: chosen so that every worker gets many pieces
+    int columns = 0;  // columns of a piece; 0: whole rows (several rows share a call)
+};
+
+class PictureJob final : public PoolJob {
+public:
+    PictureJob() = default;
+    ~PictureJob() override;
+    PictureJob(const PictureJob&) = delete;
+    PictureJob& operator=(const PictureJob&) = delete;
+
+    // Sets up the rows of `passes` (in drawing order) for `pool`; nothing runs yet.
+    // `stop` is the flag the kernels watch: an outside one, or none for the job's own.
+    // False when the memory for it cannot be had.
+    bool begin(WorkerPool& pool, const PictureFormula& formula, std::span<const PassPlan> passes,
+               const PictureOutput& output, PieceShape shape = {}, const std::atomic<bool>* stop = nullptr);
+    // Lets the workers take the pieces of passes `from_pass` on that are not done yet.
+    void start(int from_pass = 0);
+    // Raises the job's own stop flag and waits until no worker computes any more.
+    void stop();
+    // At the program's end: raises the flag and waits at most `ms` milliseconds for the
+    // workers. One still inside a row then (a kernel without a stop flag) writes nothing
+    // when it comes out: a stopped job writes no row.
+    void stop_within(int ms);
+    // Waits until no worker computes any more (every piece taken is done or abandoned).
+    void finish();
+
+    // True once row `row` (numbered over all passes, in drawing order) is done; waits up
+    // to `slice_ms` for it. Without workers the calling thread computes up to it.
+    bool wait_row(int row, int slice_ms);
+    bool row_done(int row) const { return pending_[static_cast<std::size_t>(row)].load() == 0; }
+    bool stopped() const { return stop_->load(std::memory_order_relaxed); }
+    // Started and not yet finished or stopped.
+    bool running() const { return pool_ != nullptr && pool_->running_job() == this; }
+
+    int passes() const { return static_cast<int>(passes_.size()); }
+    const PassPlan& pass(int p) const { return passes_[static_cast<std::size_t>(p)]; }
+    int first_row_of(int p) const { return row_base_[static_cast<std::size_t>(p)]; }
+    int rows() const { return row_base_.back(); }
+
+    // Counts of a done row (counts output only).
+    const std::uint32_t* row_counts(int row) const { return counts_.data() + count_at_[static_cast<std::size_t>(row)]; }
+    // The count of the last column of a done row.
+    std::uint32_t last_count(int row) const { return last_count_[static_cast<std::size_t>(row)]; }
+    // Copies a done row from the job's own buffer to the same pixels of `screen`.
+    void copy_row(int row, std::uint8_t* screen, std::ptrdiff_t stride) const;
+
+    // Pieces timed from the next begin on (or not): the time every thread spends in the
+    // kernels is added up.
+    void time_pieces(bool on) { timed_ = on; }
+    // The kernels' time of every thread since begin, in milliseconds.
+    double busy_ms() const;
+
+    const PictureFormula& formula() const { return formula_; }
+    const PictureOutput& output() const { return output_; }
+
+    void work(int worker) override;
+
+private:
+    struct Piece {
+        int pass;
+        int row;     // first row within the pass
+        int rows;
+        int column;  // first column within the pass
+        int columns;
+    };
+    struct alignas(64) Scratch {
+        JobBuffer<std::uint32_t> counts;
+        std::int64_t busy_ns = 0;  // time inside the kernels, when the pieces are timed
+    };
+
+    void run_piece(int index, Scratch& scratch);
+    void publish(const Piece& piece, int index);
+    void help_until(int row);
+
+    WorkerPool* pool_ = nullptr;
+    PictureFormula formula_;
+    PictureOutput output_;
+    std::vector<PassPlan> passes_;
+    std::vector<int> row_base_;       // first row of each pass, then the number of rows
+    std::vector<Piece> pieces_;
+    std::vector<int> first_piece_;    // of each pass, then the number of pieces
+    std::vector<std::size_t> count_at_;
+    JobBuffer<std::atomic<int>> pending_;       // pieces of each row not done yet
+    JobBuffer<std::atomic<bool>> piece_done_;
+    JobBuffer<std::uint32_t> last_count_;
+    JobBuffer<std::uint32_t> counts_;
+    JobBuffer<std::uint8_t> own_pixels_;
+    std::vector<Scratch> scratch_;  // one per worker, the caller's first
+
+    bool timed_ = false;
+    std::atomic<bool> own_stop_{false};
+    const std::atomic<bool>* stop_ = &own_stop_;
+    alignas(64) std::atomic<int> next_piece_{0};
+    alignas(64) std::atomic<int> sleeper_{-1};  // the row the owner sleeps on, or -1
+    std::mutex mutex_;
+    std::condition_variable row_landed_;
+};
+
+}  // namespace vx::engine

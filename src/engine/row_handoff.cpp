@@ -1,0 +1,62 @@
+#include "engine/row_handoff.h"
+
+#include <cstdlib>
+
+#include "engine/program_state.h"
+#include "engine/renderer.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+
+namespace vx::engine {
+
+namespace {
+
+// How often the keyboard is read while a row is slow: Escape acts well within 0.2 s.
+constexpr int key_poll_ms = 20;
+// How long the end of the program waits for the workers to leave a picture.
+constexpr int exit_wait_ms = 100;
+
+}  // namespace
+
+bool row_check(bool more_rows) {
+    while (true) {
+        if (!platform::kbhit() && more_rows && BOKSTAV != 27) return true;
+        if (!platform::kbhit()) return false;
+        BOKSTAV = static_cast<signed char>(platform::getch());
+        ENDANIM = BOKSTAV;
+        if (BOKSTAV == 27 || !more_rows) return false;
+    }
+}
+
+bool await_row(PictureJob& job, int row) {
+    while (!job.wait_row(row, key_poll_ms)) {
+        if (job.stopped()) return false;
+        // Busy, not waiting for the user: the window shows the rows that have landed.
+        platform::mark_drawn();
+        if (platform::kbhit()) {
+            BOKSTAV = static_cast<signed char>(platform::getch());
+            ENDANIM = BOKSTAV;
+            if (BOKSTAV == 27) {
+                job.stop();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+PictureJob& screen_job() {
+    // Never destroyed, like the pool its workers belong to. The program may end in the
+    // middle of a picture (a stop signal, the window closed at an input poll): the job is
+    // stopped then, before the screen its workers write into goes away (later, since the
+    // screen was there before this job), and a worker that is still inside a row writes
+    // nothing when it comes out.
+    static PictureJob* job = [] {
+        auto* made = new PictureJob();
+        std::atexit([] { screen_job().stop_within(exit_wait_ms); });
+        return made;
+    }();
+    return *job;
+}
+
+}  // namespace vx::engine

@@ -1,0 +1,22 @@
+// The drawing thread's side of a picture on the pool: it takes the rows in drawing
+// order and keeps reading the keyboard while a row is slow to come.
+#pragma once
+
+#include "engine/picture_job.h"
+
+namespace vx::engine {
+
+// The row check before every row: the keyboard is tested, a waiting key is read into
+// BOKSTAV and ENDANIM (and the check made again); true when the next row is to be drawn,
+// that is while `more_rows` and the last key is not Escape.
+bool row_check(bool more_rows);
+
+// Waits until row `row` of `job` is done. While it takes long, the keyboard is read as
+// at a row check (into BOKSTAV and ENDANIM): another key lets the wait go on, Escape
+// stops the job at once, so the rows in flight are never drawn. False after Escape.
+bool await_row(PictureJob& job, int row);
+
+// The job the full-screen renderer, the preview and whole frames share (one at a time).
+PictureJob& screen_job();
+
+}  // namespace vx::engine

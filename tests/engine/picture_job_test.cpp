@@ -1,0 +1,329 @@
+// Pictures on the worker pool against the reference formulas: every way of cutting the
+// rows into pieces, every output, any number of workers (none included), stopped and
+// resumed pictures, and a system that refuses threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <new>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "engine/colouring.h"
+#include "engine/formulas.h"
+#include "engine/frame_render.h"
+#include "engine/passes.h"
+#include "engine/picture_job.h"
+#include "engine/row_pool.h"
+
+namespace vx::testing {
+namespace {
+
+using namespace vx::engine;
+
+// A byte no count is ever coloured with: pixels of rows never written keep it.
+constexpr std::uint8_t untouched = 255;
+
+struct View {
+    int fractaltype;
+    double p, q, zoom, iter, g;
+};
+
+constexpr View views[] = {
+    {mandel, -0.5, 0.0, 1.0, 60.0, 1.0},
+    {mandel, -0.74364, 0.13182, 300.0, 200.5, 1.0},  // a fractional cap
+    {mandel_zx, 0.0, 0.0, 1.0, 30.0, 2.5},
+    {mandel_z4, 0.0, 0.0, 1.0, 40.0, 1.0},
+    {mandel_fun, 0.0, 0.0, 1.5, 40.0, 1.0},
+    {mandel_cos, 0.0, 0.0, 1.0, 30.0, 1.0},
+};
+
+std::array<PassPlan, 4> passes_of(const View& v, int width, int height) {
+    const double zoom2 = 1 / v.zoom;
+    return plan_passes(v.p, v.q, zoom2 * 5.4, zoom2 * 4.0, width - 1, height - 1);
+}
+
+std::uint32_t reference_count(const View& v, double p1, double q1) {
+    Orbit orbit;
+    calc_point(v.fractaltype, p1, q1, v.iter, v.g, orbit);
+    return static_cast<std::uint32_t>(orbit.K);
+}
+
+// The colour bytes of the whole picture, as the one-pixel walk draws them.
+std::vector<std::uint8_t> reference_picture(const View& v, int width, int height) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height, untouched);
+    for (const PassPlan& pass : passes_of(v, width, height))
+        for (std::size_t j = 0; j < pass.rows.size(); ++j)
+            for (std::size_t i = 0; i < pass.columns.size(); ++i)
+                pixels[(pass.first_row + 2 * j) * width + pass.first_column + 2 * i] =
+                    static_cast<std::uint8_t>(colour_index(reference_count(v, pass.columns[i], pass.rows[j])));
+    return pixels;
+}
+
+TEST(ColourByte, IsTheColourOfSetpoint) {
+    std::vector<std::uint32_t> counts = {0, 1, 2, 254, 255, 256, 257, 509, 510, 511, 40035, 65535, 0xFFFFFFFEU,
+                                         0xFFFFFFFFU};
+    std::mt19937 random(12);
+    for (int i = 0; i < 100000; ++i) counts.push_back(static_cast<std::uint32_t>(random()));
+    for (std::uint32_t k : counts) ASSERT_EQ(colour_byte(k), colour_index(static_cast<double>(k))) << k;
+}
+
+// Runs a whole picture on `pool` and takes the rows in order as the renderer does.
+void run_in_order(PictureJob& job) {
+    job.start();
+    for (int row = 0; row < job.rows(); ++row)
+        while (!job.wait_row(row, 20)) {
+        }
+    job.finish();
+}
+
+TEST(PictureJob, EveryPieceShapeOutputAndWorkerCountGivesTheReferencePicture) {
+    const PieceShape shapes[] = {{}, {1, 0}, {3, 0}, {8, 0}, {1, 7}, {1, 16}};
+    const std::pair<int, int> sizes[] = {{2, 2}, {37, 23}, {101, 77}};
+    for (const int workers : {0, 1, 3, 8}) {
+        WorkerPool pool(workers == 0 ? WorkerPool::caller_only : workers);
+        ASSERT_EQ(pool.threads(), workers);
+        PictureJob job;  // one job for every case: its buffers are reused
+        for (const View& v : views)
+            for (const auto& [width, height] : sizes) {
+                const auto expected = reference_picture(v, width, height);
+                const auto passes = passes_of(v, width, height);
+                for (const PieceShape& shape : shapes) {
+                    const auto where = ::testing::Message() << workers << " workers, formula " << v.fractaltype << ", "
+                                                            << width << "x" << height << ", pieces " << shape.rows
+                                                            << "x" << shape.columns;
+                    // Colour bytes into a screen of our own, with a wider stride.
+                    std::vector<std::uint8_t> screen(static_cast<std::size_t>(width + 5) * height, untouched);
+                    PictureOutput colours;
+                    colours.out = screen.data();
+                    colours.stride = width + 5;
+                    ASSERT_TRUE(job.begin(pool, {v.fractaltype, v.iter, v.g}, passes, colours, shape));
+                    run_in_order(job);
+                    for (int y = 0; y < height; ++y)
+                        for (int x = 0; x < width; ++x)
+                            ASSERT_EQ(screen[y * (width + 5) + x], expected[y * width + x]) << where << " at " << x << "," << y;
+                    for (int y = 0; y < height; ++y)
+                        ASSERT_EQ(screen[y * (width + 5) + width], untouched) << where;  // nothing past the row
+
+                    // Counts kept for a drawing thread, and the last count of every row.
+                    PictureOutput counts;
+                    counts.kind = PictureOutput::Kind::counts;
+                    ASSERT_TRUE(job.begin(pool, {v.fractaltype, v.iter, v.g}, passes, counts, shape));
+                    run_in_order(job);
+                    for (int p = 0; p < 4; ++p)
+                        for (std::size_t j = 0; j < passes[p].rows.size(); ++j) {
+                            const int row = job.first_row_of(p) + static_cast<int>(j);
+                            const std::uint32_t* got = job.row_counts(row);
+                            for (std::size_t i = 0; i < passes[p].columns.size(); ++i)
+                                ASSERT_EQ(got[i], reference_count(v, passes[p].columns[i], passes[p].rows[j])) << where;
+                            ASSERT_EQ(job.last_count(row), got[passes[p].columns.size() - 1]) << where;
+                        }
+                }
+                // A picture computed ahead into the job's own buffer, copied row by row.
+                PictureOutput ahead;
+                ahead.width = width;
+                ahead.height = height;
+                ASSERT_TRUE(job.begin(pool, {v.fractaltype, v.iter, v.g}, passes, ahead));
+                run_in_order(job);
+                std::vector<std::uint8_t> screen(static_cast<std::size_t>(width) * height, untouched);
+                for (int row = 0; row < job.rows(); ++row) job.copy_row(row, screen.data(), width);
+                EXPECT_EQ(screen, expected) << workers << " workers, formula " << v.fractaltype;
+            }
+    }
+}
+
+// Every row of a stopped picture is either whole and the reference's, or untouched.
+void expect_whole_rows_only(const PictureJob& job, const std::vector<std::uint8_t>& screen,
+                            const std::vector<std::uint8_t>& expected, int width, int& done) {
+    done = 0;
+    for (int p = 0; p < job.passes(); ++p) {
+        const PassPlan& pass = job.pass(p);
+        for (std::size_t j = 0; j < pass.rows.size(); ++j) {
+            const int row = job.first_row_of(p) + static_cast<int>(j);
+            const std::size_t y = pass.first_row + 2 * j;
+            for (std::size_t i = 0; i < pass.columns.size(); ++i) {
+                const std::size_t at = y * width + pass.first_column + 2 * i;
+                ASSERT_EQ(screen[at], job.row_done(row) ? expected[at] : untouched) << "pass " << p << " row " << j;
+            }
+            done += job.row_done(row);
+        }
+    }
+}
+
+TEST(PictureJob, AStoppedPictureHoldsWholeRowsOnlyAndGoesOnWhereItWasResumed) {
+    // Rows slow enough that the workers are busy on many rows when the stop comes.
+    const View slow{mandel, -0.7436447860, 0.1318252536, 2000.0, 20000.0, 1.0};
+    constexpr int width = 320;
+    constexpr int height = 200;
+    const auto expected = reference_picture(slow, width, height);
+    const auto passes = passes_of(slow, width, height);
+    for (const int workers : {0, 4}) {
+        WorkerPool pool(workers == 0 ? WorkerPool::caller_only : workers);
+        PictureJob job;
+        // The flag is raised from outside (as the key poll does) once the drawing thread
+        // has taken row `last`: in pass 1, in the middle and at the last row of all.
+        for (const int last : {0, 37, 101, 250, 399}) {
+            std::vector<std::uint8_t> screen(static_cast<std::size_t>(width) * height, untouched);
+            PictureOutput output;
+            output.out = screen.data();
+            output.stride = width;
+            std::atomic<bool> stop{false};
+            ASSERT_TRUE(job.begin(pool, {slow.fractaltype, slow.iter, slow.g}, passes, output, {1, 0}, &stop));
+            job.start();
+            for (int row = 0; row <= last; ++row)
+                while (!job.wait_row(row, 5)) {
+                }
+            stop.store(true);
+            job.finish();
+            EXPECT_FALSE(job.running());
+            int done = 0;
+            expect_whole_rows_only(job, screen, expected, width, done);
+            EXPECT_GE(done, last + 1) << workers << " workers, stopped after row " << last;
+            // Alone, the drawing thread computes exactly up to the row it waits for.
+            if (workers == 0) {
+                EXPECT_EQ(done, last + 1);
+            }
+        }
+    }
+
+    // The job's own flag: stopped in pass 2, resumed from pass 3, which then ends whole.
+    WorkerPool pool(3);
+    std::vector<std::uint8_t> screen(static_cast<std::size_t>(width) * height, untouched);
+    PictureOutput output;
+    output.out = screen.data();
+    output.stride = width;
+    PictureJob job;
+    ASSERT_TRUE(job.begin(pool, {slow.fractaltype, slow.iter, slow.g}, passes, output, {1, 0}));
+    job.start();
+    const int in_pass_two = job.first_row_of(1) + 10;
+    for (int row = 0; row <= in_pass_two; ++row)
+        while (!job.wait_row(row, 20)) {
+        }
+    job.stop();
+    EXPECT_FALSE(job.running());
+    int done = 0;
+    expect_whole_rows_only(job, screen, expected, width, done);
+    job.start(2);
+    for (int row = job.first_row_of(2); row < job.rows(); ++row)
+        while (!job.wait_row(row, 20)) {
+        }
+    job.finish();
+    expect_whole_rows_only(job, screen, expected, width, done);
+    for (int row = 0; row < job.first_row_of(1) + 11; ++row) EXPECT_TRUE(job.row_done(row)) << row;
+    for (int row = job.first_row_of(2); row < job.rows(); ++row) EXPECT_TRUE(job.row_done(row)) << row;
+}
+
+TEST(PictureJob, AStopEndsTheRowsInFlightWhateverTheCap) {
+    // Eight copies of a row of this view that runs for a long time at this cap (points
+    // that neither escape nor settle): every thread is inside one when the stop comes.
+    const View endless{mandel_fun, 0.0, 0.0, 1.0, 1e7, 1.0};
+    PassPlan slow = passes_of(endless, 64, 48)[0];
+    slow.rows.assign(8, slow.rows[9]);
+    constexpr int width = 64;
+    constexpr int height = 16;
+    for (const int workers : {0, 4}) {
+        WorkerPool pool(workers == 0 ? WorkerPool::caller_only : workers);
+        std::vector<std::uint8_t> screen(static_cast<std::size_t>(width) * height, untouched);
+        PictureOutput output;
+        output.out = screen.data();
+        output.stride = width;
+        std::atomic<bool> stop{false};
+        PictureJob job;
+        ASSERT_TRUE(job.begin(pool, {endless.fractaltype, endless.iter, endless.g}, {&slow, 1}, output, {1, 0}, &stop));
+        job.start();
+        // The flag comes from elsewhere while the threads are inside their rows (without
+        // workers the waiting thread computes itself, so only another thread can raise it).
+        std::thread raiser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            stop.store(true);
+        });
+        const int last = job.rows() - 1;
+        while (!job.wait_row(last, 5) && !job.stopped()) {
+        }
+        raiser.join();
+        job.finish();
+        EXPECT_FALSE(job.running());
+        int done = 0;
+        for (int row = 0; row < job.rows(); ++row) done += job.row_done(row);
+        // At most the rows that were in flight; the others were never begun.
+        EXPECT_LE(done, std::max(1, workers)) << workers << " workers";
+        // Rows that were stopped left no pixel behind, rows done are whole.
+        for (std::size_t j = 0; j < slow.rows.size(); ++j) {
+            const std::size_t y = slow.first_row + 2 * j;
+            for (std::size_t i = 0; i < slow.columns.size(); ++i) {
+                const std::uint8_t pixel = screen[y * width + slow.first_column + 2 * i];
+                if (job.row_done(static_cast<int>(j))) {
+                    ASSERT_NE(pixel, untouched) << j;
+                } else {
+                    ASSERT_EQ(pixel, untouched) << j;
+                }
+            }
+        }
+    }
+}
+
+TEST(WorkerPool, RunsWithTheThreadsTheSystemGivesDownToNone) {
+    const View v = views[0];
+    constexpr int width = 64;
+    constexpr int height = 48;
+    const auto expected = reference_picture(v, width, height);
+    ::testing::internal::CaptureStderr();
+    for (const int allowed : {0, 2}) {
+        refuse_thread_starts_after(allowed);
+        WorkerPool pool(6);
+        // A frame on a pool of its own, which comes up short too.
+        std::vector<std::uint8_t> frame(width * height, untouched);
+        FrameHooks hooks;
+        hooks.threads = 6;
+        ASSERT_TRUE(render_frame_indexes({v.fractaltype, v.p, v.q, 5.4 / v.zoom, 4.0 / v.zoom, v.iter, v.g}, width,
+                                         height, frame.data(), width, hooks));
+        refuse_thread_starts_after(-1);
+        EXPECT_EQ(pool.threads(), allowed);
+        EXPECT_EQ(pool.threads_wanted(), 6);
+        std::vector<std::uint8_t> screen(width * height, untouched);
+        PictureJob job;
+        PictureOutput output;
+        output.out = screen.data();
+        output.stride = width;
+        ASSERT_TRUE(job.begin(pool, {v.fractaltype, v.iter, v.g}, passes_of(v, width, height), output));
+        run_in_order(job);
+        EXPECT_EQ(screen, expected) << allowed;
+        EXPECT_EQ(frame, expected) << allowed;
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    // Said once in the whole run, however many pools come up short.
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("worker threads could be started"), std::string::npos) << said;
+}
+
+TEST(WorkerPool, AFailureOnAWorkerReachesTheCaller) {
+    for (const int workers : {0, 3}) {
+        WorkerPool pool(workers == 0 ? WorkerPool::caller_only : workers);
+        EXPECT_THROW(parallel_for(pool, 1000,
+                                  [&](int i) {
+                                      if (i == 400) throw std::bad_alloc();
+                                  }),
+                     std::bad_alloc)
+            << workers << " workers";
+        EXPECT_FALSE(pool.running());
+        // The pool takes the next job as usual.
+        std::atomic<int> after{0};
+        parallel_for(pool, 100, [&](int) { after.fetch_add(1); });
+        EXPECT_EQ(after.load(), 100);
+    }
+}
+
+TEST(WorkerPool, ParallelForRunsEveryIndexOnce) {
+    for (const int workers : {0, 1, 5}) {
+        WorkerPool pool(workers == 0 ? WorkerPool::caller_only : workers);
+        std::vector<std::atomic<int>> runs(1000);
+        parallel_for(pool, 1000, [&](int i) { runs[static_cast<std::size_t>(i)].fetch_add(1); });
+        for (const auto& r : runs) ASSERT_EQ(r.load(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace vx::testing
