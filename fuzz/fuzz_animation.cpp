@@ -10,6 +10,7 @@
 #include "fuzz_support.h"
 #include "platform/view_record.h"
 #include "render/animation_file.h"
+#include "render/deep_view.h"
 
 namespace {
 
@@ -35,7 +36,10 @@ void check_view(const View& view) {
     check(view.formula >= 1 && view.formula <= 5, "a formula 1..5");
     const std::pair<const char*, double> values[] = {
         {"p", view.p.value}, {"q", view.q.value}, {"zoom", view.zoom.value}, {"iter", view.iter.value}, {"x", view.x.value}};
-    for (const auto& [key, value] : values) check(!view_value_problem(key, value), "every value valid");
+    std::string why;
+    for (const auto& [key, value] : values)
+        check(!view_value_problem(key, value) || (std::string_view(key) == "zoom" && read_view_number(key, view.zoom.text, why)),
+              "every value valid");
 }
 
 }  // namespace
@@ -54,6 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(animation.end.formula == animation.start.formula, "one formula for every frame");
     check_view(animation.start);
     check_view(animation.end);
+    if (zooms_past_the_doubles(animation)) {
+        // Frames past the doubles get their values in high precision.
+        for (unsigned long k : {1UL, animation.frames}) {
+            const View view = deep_frame_view(animation, k, 64, 48);
+            std::string why;
+            for (const Number* number : {&view.p, &view.q, &view.zoom})
+                check(read_view_number(number == &view.zoom ? "zoom" : "p", number->text, why).has_value(),
+                      "deep frame values read back");
+            check(std::isfinite(view.iter.value) && std::isfinite(view.x.value), "every frame value finite");
+        }
+        return 0;
+    }
 
     const auto start = frame_values_of(animation.start);
     const auto end = frame_values_of(animation.end);

@@ -10,6 +10,7 @@
 
 #include "fuzz_support.h"
 #include "platform/view_record.h"
+#include "render/deep_view.h"
 #include "render/location.h"
 
 namespace {
@@ -29,7 +30,7 @@ void check_problem(const Problem& problem) {
 void check_same_as_toml(const std::string& text, const View& view) {
     toml::table table;
     try {
-        table = toml::parse(text);
+        table = toml::parse(quote_deep_numbers(text));
     } catch (const toml::parse_error&) {
         check(false, "toml++ reads what we read");
     }
@@ -57,7 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(view.formula >= 1 && view.formula <= 5, "a formula 1..5");
     const std::pair<const char*, double> values[] = {
         {"p", view.p.value}, {"q", view.q.value}, {"zoom", view.zoom.value}, {"iter", view.iter.value}, {"x", view.x.value}};
-    for (const auto& [key, value] : values) check(!view_value_problem(key, value), "every value valid");
+    // A zoom past the doubles is valid for the deep path, as its text says.
+    std::string why;
+    for (const auto& [key, value] : values)
+        check(!view_value_problem(key, value) || (std::string_view(key) == "zoom" && read_view_number(key, view.zoom.text, why)),
+              "every value valid");
     check_same_as_toml(text, view);
 
     const std::string written = location_text(location, "");

@@ -71,3 +71,13 @@ TOML
 cp "$data/vorbelix.cfg" "$out/fuzz_config/"
 sed 's/$/\r/' "$data/vorbelix.cfg" >"$out/fuzz_config/crlf.cfg"
 head -n 5 "$data/vorbelix.cfg" >"$out/fuzz_config/five-palettes.cfg"
+
+# Numbers of any depth, bare and as TOML lines.
+mkdir -p "$out/fuzz_deep_numbers"
+printf '%s' '-3.47526746561276033062373630384149575174620804558205601779400722784760699088264733e-26' \
+    >"$out/fuzz_deep_numbers/long.txt"
+printf '%s' '1e1000' >"$out/fuzz_deep_numbers/deep-zoom.txt"
+printf '%s' '1_000.000_1e-2_0' >"$out/fuzz_deep_numbers/underscores.txt"
+printf 'p = 0.%s  # long\nq = 1\nzoom = 1e1000\niter = 50\n' "$(printf '1%.0s' $(seq 1 150))" \
+    >"$out/fuzz_deep_numbers/location.toml"
+cp "$out/fuzz_deep_numbers/location.toml" "$out/fuzz_location/deep.toml"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "render/deep_view.h"
 #include "render/toml_reading.h"
 
 namespace vx::render {
@@ -23,6 +24,7 @@ Problem read_frame_set(const TomlDocument& document, const toml::table& table, c
 // Every frame's values are finite numbers and its zoom sizes a view; two far sets
 // (p from 1e308 to -1e308) would step through infinity.
 bool frames_are_finite(const Animation& animation) {
+    if (zooms_past_the_doubles(animation)) return true;  // its frames come from high precision
     const engine::FrameValues start = frame_values_of(animation.start);
     const engine::FrameValues end = frame_values_of(animation.end);
     const double factor = engine::animation_zoom_multiplier(start.zoom, end.zoom, animation.frames);

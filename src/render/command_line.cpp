@@ -41,9 +41,9 @@ Problem parse_command_line(int argc, const char* const* argv, Options& options) 
                                    "Mandelbrot, \"Mandelbrot zX\", \"Mandelbrot z4\", \"Mandelbrot fun\",\n"
                                    "\"Mandelbrot cos\" or 1 to 5 (default Mandelbrot)")
                         ->type_name("NAME");
-    auto* p = app.add_option("--p", options.p, "centre, real part (default 0)")->type_name("NUMBER");
+    auto* p = app.add_option("--p", options.p, "centre, real part, up to 5000 digits (default 0)")->type_name("NUMBER");
     auto* q = app.add_option("--q", options.q, "centre, imaginary part, growing downwards (default 0)")->type_name("NUMBER");
-    auto* zoom = app.add_option("--zoom", options.zoom, "magnification; 1 shows 5.4 x 4 (default 1)")->type_name("NUMBER");
+    auto* zoom = app.add_option("--zoom", options.zoom, "magnification, up to 1e2000; 1 shows 5.4 x 4 (default 1)")->type_name("NUMBER");
     auto* iter = app.add_option("--iter", options.iter, "iteration cap, above 0 and at most 1e9 (default 50)")->type_name("NUMBER");
     auto* x = app.add_option("--x", options.x, "exponent of Mandelbrot zX, above 0 (default 1)")->type_name("NUMBER");
     app.add_option("--palette", options.palette, "palette file (default palettes/lava.map)")->type_name("FILE");

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "render/deep_view.h"
 #include "render/toml_reading.h"
 
 namespace vx::render {
@@ -49,9 +50,9 @@ std::string location_text(const Location& location, const std::string& folder) {
     const View& view = location.view;
     std::string text;
     text += "formula = " + toml_string(std::string(formula_name(view.formula))) + "\n";
-    text += "p = " + toml_number_text(view.p) + "\n";
-    text += "q = " + toml_number_text(view.q) + "\n";
-    text += "zoom = " + toml_number_text(view.zoom) + "\n";
+    text += "p = " + location_number_text("p", view.p) + "\n";
+    text += "q = " + location_number_text("q", view.q) + "\n";
+    text += "zoom = " + location_number_text("zoom", view.zoom) + "\n";
     text += "iter = " + toml_number_text(view.iter) + "\n";
     text += "x = " + toml_number_text(view.x) + "\n";
     if (view.square) text += "square = true\n";

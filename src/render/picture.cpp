@@ -1,5 +1,7 @@
 #include "render/picture.h"
 
+#include "render/deep_view.h"
+
 namespace vx::render {
 
 engine::FrameView frame_view_of(const View& view, int width, int height) {
@@ -18,6 +20,7 @@ engine::FrameView frame_view_of(const View& view, int width, int height) {
 }
 
 bool render_picture(const View& view, int width, int height, const engine::FrameHooks& hooks, Picture& picture) {
+    if (is_deep_view(view, width, height)) return render_deep_picture(view, width, height, hooks, picture);
     picture.width = width;
     picture.height = height;
     picture.indexes.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);

@@ -10,6 +10,7 @@
 #include "platform/terminal.h"
 #include "render/animation_file.h"
 #include "render/command_line.h"
+#include "render/deep_view.h"
 #include "render/files.h"
 #include "render/frames.h"
 #include "render/location.h"
@@ -57,10 +58,9 @@ Problem parse_size(const std::string& text, Size& size) {
 Problem view_option(const std::optional<std::string>& text, const char* key, Number& number) {
     if (!text) return {};
     std::string why;
-    const auto parsed = parse_number(*text, why);
-    const std::string option = std::string("--") + key + " " + shown(*text) + " ";
+    const auto parsed = read_view_number(key, *text, why);
+    const std::string option = std::string("--") + key + " " + shown(number_for_message(*text)) + " ";
     if (!parsed) return bad_input(option + why);
-    if (const auto problem = view_value_problem(key, parsed->value)) return bad_input(option + *problem);
     number = *parsed;
     return {};
 }
@@ -173,6 +173,7 @@ int render_one(const Options& options, const std::atomic<bool>& stop) {
     }
     if (options.save_location)
         if (Problem problem = check_folder(*options.save_location, "--save-location")) return say(problem);
+    if (const auto why = deep_view_problem(location.view, size.width, size.height)) return say(bad_input(*why));
     platform::PaletteData colours{};
     if (Problem problem = resolve_palette(location.palette, colours)) return say(problem);
 
@@ -236,6 +237,9 @@ int render_animation(const Options& options, const std::atomic<bool>& stop) {
         if (folders.insert(fs::path(name).parent_path().string()).second)
             if (Problem problem = check_folder(name, "-o")) return say(problem);
     }
+    // Past the double range every frame's values come from high precision.
+    const bool deep = is_deep_animation(animation, size.width, size.height);
+    if (const auto why = deep_animation_problem(animation, size.width, size.height)) return say(bad_input(*why));
     platform::PaletteData colours{};
     if (Problem problem = resolve_palette(animation.palette, colours)) return say(problem);
 
@@ -251,7 +255,8 @@ int render_animation(const Options& options, const std::atomic<bool>& stop) {
         zoom = values.zoom;
         if (k < range.first) continue;
         if (stop.load()) return stopped(renderer);
-        const Location location{frame_view(animation, values), animation.palette};
+        const Location location{deep ? deep_frame_view(animation, k, size.width, size.height) : frame_view(animation, values),
+                                animation.palette};
         const std::string name = frame_file_name(*pattern, k);
         if (options.resume && frame_is_whole(name, location, colours, size)) continue;
         const double done = static_cast<double>(k - range.first);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "render/deep_view.h"
 #include "render/files.h"
 
 namespace vx::render {
@@ -53,7 +54,7 @@ Problem TomlDocument::parse(const std::string& text) {
         at = end + 1;
     }
     try {
-        table_ = toml::parse(text_, std::string_view(name_));
+        table_ = toml::parse(quote_deep_numbers(text_), std::string_view(name_));
     } catch (const toml::parse_error& error) {
         return bad_input(shown(name_) + ":" + std::to_string(error.source().begin.line) + ": " +
                          one_line(error.description()));
@@ -87,7 +88,8 @@ Problem TomlDocument::formula(const toml::node& node, int& formula) const {
 
 Problem TomlDocument::number(const toml::node& node, std::string_view key, Number& number) const {
     const std::string name(key);
-    if (!node.is_integer() && !node.is_floating_point()) return at(node, name + " must be a number");
+    const bool as_string = node.is_string() && takes_number_string(key);
+    if (!node.is_integer() && !node.is_floating_point() && !as_string) return at(node, name + " must be a number");
     // The number's own text, from where toml++ found it to the next separator.
     const auto& begin = node.source().begin;
     std::string text;
@@ -97,10 +99,10 @@ Problem TomlDocument::number(const toml::node& node, std::string_view key, Numbe
         while (from < line.size() && std::string_view(" \t\r,]}#").find(line[from]) == std::string_view::npos)
             text.push_back(line[from++]);
     }
+    if (as_string) text = node.as_string()->get();
     std::string why;
-    const auto parsed = parse_number(text, why);
-    if (!parsed) return at(node, name + " " + shown(text) + " " + why);
-    if (const auto problem = view_value_problem(key, parsed->value)) return at(node, name + " " + shown(text) + " " + *problem);
+    const auto parsed = read_view_number(key, text, why);
+    if (!parsed) return at(node, name + " " + shown(number_for_message(text)) + " " + why);
     number = *parsed;
     return {};
 }

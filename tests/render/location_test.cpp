@@ -114,8 +114,8 @@ TEST(LocationFile, MalformedFilesNameTheFileAndLine) {
         {"x = -1.0\n", "spot.toml:1: x -1.0 must be above 0"},
         {"p = inf\n", "spot.toml:1: p inf is not a finite number"},
         {"q = nan\n", "spot.toml:1: q nan is not a finite number"},
-        {"p = \"0.5\"\n", "spot.toml:1: p must be a number"},
-        {"zoom = 1e999\n", "spot.toml:1: "},
+        {"iter = \"50\"\n", "spot.toml:1: iter must be a number"},  // P, Q and ZOOM may be strings
+        {"zoom = 1e2001\n", "spot.toml:1: zoom 1e2001 is past the deepest zoom, 1e2000"},
         {"zom = 2\n", "spot.toml:1: unknown key zom"},
         {"formula = \"Julia\"\n", "spot.toml:1: formula must be one of"},
         {"formula = 6\n", "spot.toml:1: formula must be one of"},
@@ -179,8 +179,7 @@ TEST(AnimationFile, MalformedFilesNameTheFileAndLine) {
         {"start = 5\n", "zoom.toml:1: start must be a table of p, q, zoom, iter and x"},
         {"p = 1\n", "zoom.toml:1: unknown key p"},
         {"frames = 10\n[start]\np = abc\n", "zoom.toml:3: "},
-        {"frames = 3\n[start]\np = 1.7e308\n[end]\np = -1.7e308\n",
-         "zoom.toml:4: the steps from [start] to [end] leave the finite numbers"},
+        {"frames = 3\n[start]\np = 1.7e308\n[end]\np = -1.7e308\n", "zoom.toml:3: p 1.7e308 is too large (the limit is 1e300)"},
     };
     for (const auto& c : cases) {
         Animation animation;
