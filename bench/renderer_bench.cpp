@@ -23,6 +23,7 @@
 #include "anim/animation_menu.h"
 #include "anim/animation_model.h"
 #include "engine/formulas.h"
+#include "scenes.h"
 #include "engine/image_params.h"
 #include "engine/kernels.h"
 #include "engine/passes.h"
@@ -43,19 +44,8 @@ namespace {
 using namespace vx::engine;
 namespace fs = std::filesystem;
 
-struct Scene {
-    const char* name;
-    double p, q, zoom, iter;
-    int fractaltype;
-};
-
-constexpr Scene scenes[] = {
-    {"default", -0.5, 0.0, 1.0, 1000.0, mandel},
-    {"seahorse", -0.7436447860, 0.1318252536, 100000.0, 5000.0, mandel},
-    {"interior", -0.1, 0.0, 8.0, 10000.0, mandel},
-    {"z4", 0.0, 0.0, 1.0, 2000.0, mandel_z4},
-    {"cos", 0.0, 0.0, 1.0, 500.0, mandel_cos},
-};
+using vx::bench::Scene;
+using vx::bench::scenes;
 
 constexpr int width = 1024;
 constexpr int height = 768;

@@ -17,26 +17,15 @@
 
 #include "engine/formulas.h"
 #include "engine/kernels.h"
+#include "../scenes.h"
 #include "engine/passes.h"
 
 namespace {
 
 using namespace vx::engine;
 
-struct Scene {
-    const char* name;
-    double p, q, zoom, iter;
-    int fractaltype;
-};
-
-constexpr Scene scenes[] = {
-    {"default", -0.5, 0.0, 1.0, 1000.0, mandel},
-    {"seahorse", -0.7436447860, 0.1318252536, 100000.0, 5000.0, mandel},
-    {"interior", -0.1, 0.0, 8.0, 10000.0, mandel},
-    {"z4", 0.0, 0.0, 1.0, 2000.0, mandel_z4},
-    {"cos", 0.0, 0.0, 1.0, 500.0, mandel_cos},
-    {"fun", -0.2, 0.0, 1.0, 1000.0, mandel_fun},
-};
+using vx::bench::Scene;
+using vx::bench::scenes;
 
 struct Options {
     std::string only;
@@ -147,5 +136,6 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const Scene& s : scenes)
         if (o.only.empty() || o.only == s.name) ok = run_scene(s, o) && ok;
+    if (o.only.empty() || o.only == vx::bench::fun_scene.name) ok = run_scene(vx::bench::fun_scene, o) && ok;
     return ok ? 0 : 1;
 }
