@@ -13,6 +13,7 @@
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 render=${1:-$repo/build-release/vorbelix-render}
+[ -x "$render" ] || { echo "render-sizes.sh: $render is missing: build it first" >&2; exit 2; }
 runs=${RUNS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,7 +23,7 @@ median_ms() {
     local size=$1 times=() start end
     for _ in $(seq "$runs"); do
         start=$(date +%s%N)
-        "$render" "${view[@]}" --size "$size" -o "$work/picture.pcx"
+        "$render" "${view[@]}" --size "$size" -o "$work/picture.pcx" || exit 1
         end=$(date +%s%N)
         times+=($(((end - start) / 1000000)))
     done
