@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -226,8 +227,14 @@ bool WindowBackend::set_mode(int width, int height) {
     const PixelSize room{};  // the window's desktop is known only once it exists
     if (new_window && !make_window(natural_window_size(mode, room))) return false;
 
+    // Without the memory for the mode's pixels the mode is not set, as when the card refuses it.
+    try {
+        screen_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000u);
+    } catch (const std::bad_alloc&) {
+        mode_ = {};
+        return false;
+    }
     mode_ = mode;
-    screen_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000u);
     if ((picture_ == nullptr || picture_size_ != mode) && !make_picture_texture()) {
         mode_ = {};
         return false;
