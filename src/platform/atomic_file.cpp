@@ -43,8 +43,8 @@ bool fail_with(int* error, int value) {
     return false;
 }
 
-// A writer holds a lock on its temporary file until it is renamed or removed; one that
-// nobody holds was left by a run that was killed.
+}  // namespace
+
 void remove_stale_temporaries(const std::string& folder, const std::string& name) {
     const std::string prefix = "." + name + ".";
     for (const std::string& candidate : names_beginning_with(folder, prefix)) {
@@ -63,8 +63,6 @@ void remove_stale_temporaries(const std::string& folder, const std::string& name
         ::close(fd);
     }
 }
-
-}  // namespace
 
 bool write_file_atomically(const std::string& host_path, std::span<const char> bytes, int* error) {
     if (host_path.empty() || host_path.find('\0') != std::string::npos) return fail_with(error, EINVAL);

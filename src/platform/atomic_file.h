@@ -19,4 +19,9 @@ namespace vx::platform {
 // receives the errno value of a failure, for a message.
 bool write_file_atomically(const std::string& host_path, std::span<const char> bytes, int* error = nullptr);
 
+// Removes the hidden temporary files of `name` in `folder` (".NAME.XXXXXX"; `folder` empty
+// or ending in '/') that no writer holds a lock on: those a killed run left behind. A
+// writer locks its temporary file with flock until it is renamed or removed.
+void remove_stale_temporaries(const std::string& folder, const std::string& name);
+
 }  // namespace vx::platform

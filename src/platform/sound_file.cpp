@@ -1,6 +1,7 @@
 #include "platform/sound_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/printable.h"
 
@@ -196,12 +198,16 @@ bool start_sound_file(const std::string& path, std::int64_t start_us, std::strin
     }
     // Hidden beside the target until it is whole: a run cut short leaves no half file
     // under a name anyone would open.
+    // What a killed run left of this name goes first; this run's file is locked, as the
+    // picture writer's are, so that no other run takes it for stale.
+    remove_stale_temporaries(folder_of(path), name);
     file->temp_path = folder_of(path) + "." + name + ".XXXXXX";
     const int fd = ::mkstemp(file->temp_path.data());
     if (fd < 0) {
         error = "cannot write " + shown + " (" + std::strerror(errno) + ")";
         return false;
     }
+    ::flock(fd, LOCK_EX | LOCK_NB);
     file->out = ::fdopen(fd, "wb");
     if (file->out == nullptr) {
         error = "cannot write " + shown + " (" + std::strerror(errno) + ")";

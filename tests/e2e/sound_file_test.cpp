@@ -70,6 +70,20 @@ TEST(SoundFile, APictureWithSoundOnIsATuneThatFollowsTheCounts) {
     EXPECT_LT(*loudest, 32767);
 }
 
+// A run that was killed left its hidden file; the next run of the same name removes it
+// (and only it: a locked one belongs to a run still going).
+TEST(SoundFile, WhatAKilledRunLeftIsRemovedByTheNext) {
+    ProgramDir dir;
+    std::filesystem::create_directory(dir.path / "sound");
+    dir.write("sound/.run.wav.Ab12Cd", "left by a killed run");
+    dir.write("sound/.other.wav.Ab12Cd", "another name's");
+    dir.write("run.txt", "idle 5\nkey space\n" + picture_and_quit);
+    const auto result = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"},
+                                                   {"VORBELIX_AUDIO", "sound/run.wav"}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(files_in(dir.path / "sound"), (std::vector<std::string>{".other.wav.Ab12Cd", "run.wav"}));
+}
+
 TEST(SoundFile, WithSoundOffOnlyTheBeepsAreHeard) {
     struct Case {
         const char* what;
