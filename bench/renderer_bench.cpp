@@ -158,7 +158,8 @@ void fresh_kit() {
 
 void set_view(const Scene& s) {
     image_params = ImageParams{};
-    FRACTAL.assign((&FRACTAL_1)[s.fractaltype - 1].text, 14);
+    const vx::FixedText<14>* names[] = {&FRACTAL_1, &FRACTAL_2, &FRACTAL_3, &FRACTAL_4, &FRACTAL_5};
+    FRACTAL.assign(names[s.fractaltype - 1]->text, 14);
     P = s.p;
     Q = s.q;
     ZOOM = s.zoom;
