@@ -43,8 +43,8 @@ bool fail_with(int* error, int value) {
     return false;
 }
 
-}  // namespace
-
+// A writer holds a lock on its temporary file until it is renamed or removed; one that
+// nobody holds was left by a run that was killed.
 void remove_stale_temporaries(const std::string& folder, const std::string& name) {
     const std::string prefix = "." + name + ".";
     for (const std::string& candidate : names_beginning_with(folder, prefix)) {
@@ -64,7 +64,9 @@ void remove_stale_temporaries(const std::string& folder, const std::string& name
     }
 }
 
-bool write_file_atomically(const std::string& host_path, std::span<const char> bytes, int* error) {
+}  // namespace
+
+bool begin_file_beside(const std::string& host_path, FileBeside& file, int* error) {
     if (host_path.empty() || host_path.find('\0') != std::string::npos) return fail_with(error, EINVAL);
     const std::size_t slash = host_path.rfind('/');
     const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
@@ -85,28 +87,62 @@ bool write_file_atomically(const std::string& host_path, std::span<const char> b
     remove_stale_temporaries(folder, name);
 
     // The temporary file is hidden beside the target: a write cut short by a crash or a
-    // kill leaves no half picture under a name anyone would open.
-    std::string temp_name = folder + "." + name + ".XXXXXX";
-    const int fd = ::mkostemp(temp_name.data(), O_CLOEXEC);
+    // kill leaves no half file under a name anyone would open.
+    std::string temporary = folder + "." + name + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return fail_with(error, errno);
     // The lock is held until the file has its name, so no other run takes it for stale.
-    auto fail = [&](int value) {
-        ::unlink(temp_name.c_str());
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fchmod(fd, mode) != 0) {
+        const int reason = errno;
+        ::unlink(temporary.c_str());
         ::close(fd);
-        return fail_with(error, value);
-    };
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fchmod(fd, mode) != 0) return fail(errno);
+        return fail_with(error, reason);
+    }
+    file.folder = folder;
+    file.name = name;
+    file.temporary = std::move(temporary);
+    file.fd = fd;
+    return true;
+}
+
+bool write_to_file_beside(FileBeside& file, std::span<const char> bytes, int* error) {
     for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t wrote = ::write(file.fd, bytes.data() + done, bytes.size() - done);
         if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return fail(wrote < 0 ? errno : EIO);
+        if (wrote <= 0) return fail_with(error, wrote < 0 ? errno : EIO);
         done += static_cast<std::size_t>(wrote);
     }
-    if (::fsync(fd) != 0) return fail(errno);
-    if (std::rename(temp_name.c_str(), host_path.c_str()) != 0) return fail(errno);
-    ::close(fd);
-    note_created(folder, name);
     return true;
+}
+
+bool put_file_in_place(FileBeside& file, int* error) {
+    const std::string target = file.folder + file.name;
+    if (::fsync(file.fd) != 0 || std::rename(file.temporary.c_str(), target.c_str()) != 0) {
+        const int reason = errno;
+        drop_file_beside(file);
+        return fail_with(error, reason);
+    }
+    ::close(file.fd);
+    file.fd = -1;
+    note_created(file.folder, file.name);
+    return true;
+}
+
+void drop_file_beside(FileBeside& file) {
+    if (file.fd < 0) return;
+    ::unlink(file.temporary.c_str());
+    ::close(file.fd);
+    file.fd = -1;
+}
+
+bool write_file_atomically(const std::string& host_path, std::span<const char> bytes, int* error) {
+    FileBeside file;
+    if (!begin_file_beside(host_path, file, error)) return false;
+    if (!write_to_file_beside(file, bytes, error)) {
+        drop_file_beside(file);
+        return false;
+    }
+    return put_file_in_place(file, error);
 }
 
 }  // namespace vx::platform

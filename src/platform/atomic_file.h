@@ -19,9 +19,23 @@ namespace vx::platform {
 // receives the errno value of a failure, for a message.
 bool write_file_atomically(const std::string& host_path, std::span<const char> bytes, int* error = nullptr);
 
-// Removes the hidden temporary files of `name` in `folder` (".NAME.XXXXXX"; `folder` empty
-// or ending in '/') that no writer holds a lock on: those a killed run left behind. A
-// writer locks its temporary file with flock until it is renamed or removed.
-void remove_stale_temporaries(const std::string& folder, const std::string& name);
+// A file written piece by piece under a hidden temporary name beside its target, locked,
+// and put in place only when whole: what write_file_atomically does in one call.
+struct FileBeside {
+    std::string folder;     // empty or ending in '/'
+    std::string name;       // the target's name in it
+    std::string temporary;  // the hidden file's path
+    int fd = -1;            // open while the file is being written
+};
+
+// Refuses the target as write_file_atomically does, removes the temporary files a killed
+// run left of this name, and opens a new one with the mode the file will have.
+bool begin_file_beside(const std::string& host_path, FileBeside& file, int* error = nullptr);
+// Appends `bytes`; on failure the file stays open for the caller to drop.
+bool write_to_file_beside(FileBeside& file, std::span<const char> bytes, int* error = nullptr);
+// Syncs the file and renames it over its target; on failure it is removed.
+bool put_file_in_place(FileBeside& file, int* error = nullptr);
+// Closes and removes the temporary file, if one is open.
+void drop_file_beside(FileBeside& file);
 
 }  // namespace vx::platform

@@ -1,8 +1,5 @@
 #include "platform/sound_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,53 +111,34 @@ namespace {
 
 struct SoundFile {
     std::string path;
-    std::string temp_path;
-    std::FILE* out = nullptr;
-    mode_t mode = 0644;
+    FileBeside file;
     int write_error = 0;
     std::unique_ptr<ToneRecorder> recorder;
 
     bool keep(const std::int16_t* samples, std::size_t count) {
-        std::uint8_t bytes[2 * 4096];
+        char bytes[2 * 4096];
         while (count > 0) {
             const std::size_t n = std::min<std::size_t>(count, 4096);
-            for (std::size_t i = 0; i < n; ++i) put16(bytes + 2 * i, static_cast<std::uint16_t>(samples[i]));
-            errno = 0;
-            if (std::fwrite(bytes, 2, n, out) != n) {
-                write_error = errno != 0 ? errno : EIO;
-                return false;
-            }
+            for (std::size_t i = 0; i < n; ++i)
+                put16(reinterpret_cast<std::uint8_t*>(bytes) + 2 * i, static_cast<std::uint16_t>(samples[i]));
+            if (!write_to_file_beside(file, {bytes, 2 * n}, &write_error)) return false;
             samples += n;
             count -= n;
         }
         return true;
-    }
-
-    // Closes and removes the temporary file.
-    void drop() {
-        if (out != nullptr) std::fclose(out);
-        out = nullptr;
-        ::unlink(temp_path.c_str());
     }
 };
 
 SoundFile* sound_file = nullptr;
 bool finish_registered = false;
 
-std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string name_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+// Why a place cannot take the file, from what the writer refused it with.
+std::string refusal(const std::string& path, int reason) {
+    const std::string shown = printable(path);
+    if (reason == EISDIR) return shown + " is a folder";
+    if (reason == EINVAL) return shown + " is not a regular file";
+    if (::access(path.c_str(), F_OK) == 0) return shown + " may not be written (" + std::strerror(reason) + ")";
+    return "cannot write " + shown + " (" + std::strerror(reason) + ")";
 }
 
 void finish_at_exit() { finish_sound_file(now_us()); }
@@ -169,63 +147,31 @@ void finish_at_exit() { finish_sound_file(now_us()); }
 
 bool start_sound_file(const std::string& path, std::int64_t start_us, std::string& error) {
     reset_sound_file();
-    const std::string name = name_of(path);
-    const std::string shown = printable(path);
+    const std::string name = path.substr(path.rfind('/') + 1);
     if (name.empty() || name == "." || name == "..") {
-        error = "'" + shown + "' names no file";
+        error = "'" + printable(path) + "' names no file";
         return false;
     }
-    auto file = std::make_unique<SoundFile>();
-    file->path = path;
-    file->mode = new_file_mode();
-    struct stat there {};
-    if (::lstat(path.c_str(), &there) == 0) {
-        if (S_ISDIR(there.st_mode)) {
-            error = shown + " is a folder";
-            return false;
-        }
-        if (!S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) {
-            error = shown + " is not a regular file";
-            return false;
-        }
-        if (S_ISREG(there.st_mode)) {
-            if (::access(path.c_str(), W_OK) != 0) {
-                error = shown + " may not be written (" + std::strerror(errno) + ")";
-                return false;
-            }
-            file->mode = there.st_mode & 07777;
-        }
-    }
+    auto sound = std::make_unique<SoundFile>();
+    sound->path = path;
+    int reason = 0;
     // Hidden beside the target until it is whole: a run cut short leaves no half file
     // under a name anyone would open.
-    // What a killed run left of this name goes first; this run's file is locked, as the
-    // picture writer's are, so that no other run takes it for stale.
-    remove_stale_temporaries(folder_of(path), name);
-    file->temp_path = folder_of(path) + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(file->temp_path.data());
-    if (fd < 0) {
-        error = "cannot write " + shown + " (" + std::strerror(errno) + ")";
-        return false;
-    }
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    file->out = ::fdopen(fd, "wb");
-    if (file->out == nullptr) {
-        error = "cannot write " + shown + " (" + std::strerror(errno) + ")";
-        ::close(fd);
-        ::unlink(file->temp_path.c_str());
+    if (!begin_file_beside(path, sound->file, &reason)) {
+        error = refusal(path, reason);
         return false;
     }
     const auto header = wav_header(0, sound_file_rate);
-    if (std::fwrite(header.data(), 1, header.size(), file->out) != header.size()) {
-        error = "cannot write " + shown + " (" + std::strerror(errno) + ")";
-        file->drop();
+    if (!write_to_file_beside(sound->file, {reinterpret_cast<const char*>(header.data()), header.size()}, &reason)) {
+        drop_file_beside(sound->file);
+        error = refusal(path, reason);
         return false;
     }
-    SoundFile* kept = file.get();
-    file->recorder = std::make_unique<ToneRecorder>(
+    SoundFile* kept = sound.get();
+    sound->recorder = std::make_unique<ToneRecorder>(
         sound_file_rate, start_us, wav_most_samples,
         [kept](const std::int16_t* samples, std::size_t count) { return kept->keep(samples, count); });
-    sound_file = file.release();
+    sound_file = sound.release();
     // Registered before the program's own exit handler, so it runs after it: the beeps of
     // that handler are in the file.
     if (!finish_registered) {
@@ -243,34 +189,28 @@ void sound_file_tone(unsigned hertz, std::int64_t at_us) {
 
 bool finish_sound_file(std::int64_t end_us) {
     if (sound_file == nullptr) return true;
-    std::unique_ptr<SoundFile> file(sound_file);
+    std::unique_ptr<SoundFile> sound(sound_file);
     sound_file = nullptr;
-    file->recorder->finish(end_us);
-    int error = file->write_error;
+    sound->recorder->finish(end_us);
+    int error = sound->write_error;
     if (error == 0) {
-        const auto samples = static_cast<std::uint32_t>(file->recorder->samples());
+        // The header, now that the length is known, over the one written at the start.
+        const auto samples = static_cast<std::uint32_t>(sound->recorder->samples());
         const auto header = wav_header(samples, sound_file_rate);
         errno = 0;
-        const bool ok = std::fflush(file->out) == 0 && std::fseek(file->out, 0, SEEK_SET) == 0 &&
-                        std::fwrite(header.data(), 1, header.size(), file->out) == header.size() &&
-                        std::fflush(file->out) == 0 && ::fchmod(::fileno(file->out), file->mode) == 0 &&
-                        ::fsync(::fileno(file->out)) == 0;
-        if (!ok) error = errno != 0 ? errno : EIO;
-        const bool closed = std::fclose(file->out) == 0;
-        file->out = nullptr;
-        if (error == 0 && !closed) error = errno != 0 ? errno : EIO;
-        if (error == 0 && std::rename(file->temp_path.c_str(), file->path.c_str()) != 0) error = errno;
+        if (::pwrite(sound->file.fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
+            error = errno != 0 ? errno : EIO;
     }
-    if (error == 0) return true;
-    file->drop();
-    std::fprintf(stderr, "vorbelix: VORBELIX_AUDIO: could not write %s (%s)\n", printable(file->path).c_str(),
+    if (error == 0 && put_file_in_place(sound->file, &error)) return true;
+    drop_file_beside(sound->file);
+    std::fprintf(stderr, "vorbelix: VORBELIX_AUDIO: could not write %s (%s)\n", printable(sound->path).c_str(),
                  std::strerror(error));
     return false;
 }
 
 void reset_sound_file() {
     if (sound_file == nullptr) return;
-    sound_file->drop();
+    drop_file_beside(sound_file->file);
     delete sound_file;
     sound_file = nullptr;
 }
