@@ -8,6 +8,7 @@
 
 #include "engine/animation_values.h"
 #include "fuzz_support.h"
+#include "view_checks.h"
 #include "platform/view_record.h"
 #include "render/animation_file.h"
 #include "render/deep_view.h"
@@ -16,6 +17,8 @@ namespace {
 
 using namespace vx::render;
 using vx::fuzz::check;
+using vx::fuzz::check_problem;
+using vx::fuzz::check_view;
 
 constexpr const char* name = "fuzz.toml";
 
@@ -32,16 +35,6 @@ void check_frame(const View& view) {
     check(!view_value_problem("zoom", view.zoom.value), "every frame zoom valid");
 }
 
-void check_view(const View& view) {
-    check(view.formula >= 1 && view.formula <= 5, "a formula 1..5");
-    const std::pair<const char*, double> values[] = {
-        {"p", view.p.value}, {"q", view.q.value}, {"zoom", view.zoom.value}, {"iter", view.iter.value}, {"x", view.x.value}};
-    std::string why;
-    for (const auto& [key, value] : values)
-        check(!view_value_problem(key, value) || (std::string_view(key) == "zoom" && read_view_number(key, view.zoom.text, why)),
-              "every value valid");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -49,9 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     Animation animation;
     if (Problem problem = parse_animation(text, name, "", animation)) {
-        check(problem.status == status_bad_input, "a refused file is bad input");
-        check(problem.message.rfind(name, 0) == 0, "the message names the file");
-        check(problem.message.find('\n') == std::string::npos, "the message is one line");
+        check_problem(problem, name);
         return 0;
     }
     check(animation.frames >= 1 && animation.frames <= most_frames, "1..65535 frames");

@@ -9,6 +9,7 @@
 #include <toml++/toml.h>
 
 #include "fuzz_support.h"
+#include "view_checks.h"
 #include "platform/view_record.h"
 #include "render/deep_view.h"
 #include "render/location.h"
@@ -17,14 +18,10 @@ namespace {
 
 using namespace vx::render;
 using vx::fuzz::check;
+using vx::fuzz::check_problem;
+using vx::fuzz::check_view;
 
 constexpr const char* name = "fuzz.toml";
-
-void check_problem(const Problem& problem) {
-    check(problem.status == status_bad_input, "a refused file is bad input");
-    check(problem.message.rfind(name, 0) == 0, "the message names the file");
-    check(problem.message.find('\n') == std::string::npos, "the message is one line");
-}
 
 // The values toml++ itself reads for the keys, where they are numbers.
 void check_same_as_toml(const std::string& text, const View& view) {
@@ -51,18 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     Location location;
     if (Problem problem = parse_location(text, name, "", location)) {
-        check_problem(problem);
+        check_problem(problem, name);
         return 0;
     }
     const View& view = location.view;
-    check(view.formula >= 1 && view.formula <= 5, "a formula 1..5");
-    const std::pair<const char*, double> values[] = {
-        {"p", view.p.value}, {"q", view.q.value}, {"zoom", view.zoom.value}, {"iter", view.iter.value}, {"x", view.x.value}};
-    // A zoom past the doubles is valid for the deep path, as its text says.
-    std::string why;
-    for (const auto& [key, value] : values)
-        check(!view_value_problem(key, value) || (std::string_view(key) == "zoom" && read_view_number(key, view.zoom.text, why)),
-              "every value valid");
+    check_view(view);
     check_same_as_toml(text, view);
 
     const std::string written = location_text(location, "");
