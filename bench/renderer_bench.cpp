@@ -18,10 +18,12 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "anim/animation_menu.h"
 #include "anim/animation_model.h"
+#include "platform/backend.h"
 #include "engine/formulas.h"
 #include "scenes.h"
 #include "engine/image_params.h"
@@ -32,12 +34,14 @@
 #include "engine/timing.h"
 #include "engine/program_state.h"
 #include "engine/renderer.h"
+#include "engine/row_handoff.h"
 #include "engine/row_pool.h"
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/kit.h"
 #include "platform/script.h"
 #include "platform/video.h"
+#include "ui/keep_in_view.h"
 
 namespace {
 
@@ -74,6 +78,15 @@ Timing time_fast(const std::function<void()>& job) {
     t.cold_ms = time_ms(job);
     t.best_ms = t.cold_ms;
     for (int i = 0; i < warm_runs; ++i) t.best_ms = std::min(t.best_ms, time_ms(job));
+    return t;
+}
+
+// The same for a job that times the part of it that counts and returns that time.
+Timing time_fast_of(const std::function<double()>& job) {
+    Timing t;
+    t.cold_ms = job();
+    t.best_ms = t.cold_ms;
+    for (int i = 0; i < warm_runs; ++i) t.best_ms = std::min(t.best_ms, job());
     return t;
 }
 
@@ -196,7 +209,9 @@ std::string read_file(const fs::path& path) {
 
 // The default animation values, 20 frames at 1024x768, through the animation menu's
 // Start!, into `folder`: the frame files' contents in order.
-std::vector<std::string> animation(const fs::path& folder) {
+// The run from the Start! click until the menu is back, timed into `run_ms`; the folder
+// made empty before and the files read back after are not part of it.
+std::vector<std::string> animation(const fs::path& folder, double& run_ms) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path back = fs::current_path();
@@ -211,7 +226,7 @@ std::vector<std::string> animation(const fs::path& folder) {
     vx::platform::parse_script("click 200 370\n", steps, error);  // the Start! button
     vx::platform::run_script(std::move(steps));
     vx::platform::RES800();
-    vx::anim::ANIMATION();
+    run_ms = time_ms([] { vx::anim::ANIMATION(); });
     vx::platform::run_script({});
     fs::current_path(back);
     std::vector<std::string> files;
@@ -225,11 +240,15 @@ std::vector<std::string> animation(const fs::path& folder) {
 
 bool animation_scene(const fs::path& scratch) {
     use_pixel_path(PixelPath::reference);
-    std::vector<std::string> reference;
-    const double ref_ms = time_ms([&] { reference = animation(scratch / "reference"); });
+    double ref_ms = 0.0;
+    const std::vector<std::string> reference = animation(scratch / "reference", ref_ms);
     use_pixel_path(PixelPath::fast);
     std::vector<std::string> fast;
-    const Timing t = time_fast([&] { fast = animation(scratch / "fast"); });
+    const Timing t = time_fast_of([&] {
+        double run_ms = 0.0;
+        fast = animation(scratch / "fast", run_ms);
+        return run_ms;
+    });
     bool identical = fast == reference && ERRORMSG == MSG_ANIMATION_SAVED;
     for (const std::string& file : fast) identical = identical && !file.empty();
     char extra[64];
@@ -240,49 +259,141 @@ bool animation_scene(const fs::path& scratch) {
 
 // --- the preview's estimate against the render it predicts ---
 
-// The preview as the main menu's Precalc runs it, and the render as its Start runs it,
-// both timed as the program times them; the cap is raised until the render takes more
-// than half a second.
-void estimate_lines() {
+// The render as its Start runs it, timed as the program times it.
+double render_ms(const Scene& v, const char* reso) {
+    set_view(v);
+    RESO.assign(reso);
+    BOKSTAV = ' ';
+    ftime(&T);
+    START_FRACTAL();
+    return milliseconds_between(T, W);
+}
+
+// No display, and the real clock: the waits for the user's eyes (the preview's hold
+// above all) take their real time, as in the window.
+class RealTimeBackend final : public vx::platform::Backend {
+public:
+    bool display_available() override { return true; }
+    bool set_mode(int, int) override { return true; }
+    void present(const vx::platform::Frame&) override {}
+    void pump(vx::platform::InputSink&) override {}
+    bool real_time() const override { return true; }
+    int refresh_rate() const override { return 70; }
+    std::int64_t now() override {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void sleep(std::int64_t microseconds) override {
+        std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+    }
+    void tone(unsigned, std::int64_t) override {}
+};
+
+// One click in the animation menu (`button` 0 ... 5) and its action.
+void animation_click(int button) {
+    std::vector<vx::platform::ScriptStep> steps;
+    std::string error;
+    vx::platform::parse_script("click 200 " + std::to_string(180 + 36 * button + 17) + "\n", steps, error);
+    vx::platform::run_script(std::move(steps));
+    vx::platform::RES800();
+    vx::anim::ANIMATION();
+    vx::platform::run_script({});
+}
+
+// The animation menu's Precalc and Start! on the real clock, into `folder`: `frames`
+// frames from `s` to `zoom_by` times its zoom and `iter_by` times its cap at `reso`; the
+// estimate against the run's calculation time.
+void animation_estimate_line(const Scene& s, const char* reso, int frames, double zoom_by, double iter_by,
+                             const fs::path& folder) {
+    fs::create_directories(folder);
+    const fs::path back = fs::current_path();
+    fs::current_path(folder);
+    vx::platform::use_backend(std::make_unique<RealTimeBackend>());
+    set_view(s);
+    RESO.assign(reso);
+    vx::anim::animation_frames = vx::anim::AnimationFrames{};
+    vx::anim::set_start();
+    ZOOM = zoom_by * s.zoom;
+    ITER = iter_by * s.iter;
+    vx::anim::set_end();
+    vx::anim::NRFRAMES = static_cast<unsigned long>(frames);
+    FILEE.assign("frame                                             ");
+    animation_click(4);  // Precalc
+    const double estimate_ms = preview_work_ms() * resolution_factor();
+    animation_click(5);  // Start!
+    const double run_ms = milliseconds_between(T, S);
+    fresh_kit();
+    fs::current_path(back);
+    std::printf("estimate animation=%s reso=%.4s iter=%.0f frames=%d zoom_by=%g iter_by=%g run_ms=%.0f estimate_ms=%.0f "
+                "ratio=%.2f\n",
+                s.name, reso, s.iter, frames, zoom_by, iter_by, run_ms, estimate_ms, estimate_ms / run_ms);
+    std::fflush(stdout);
+}
+
+// The cap of every view is raised until its render takes more than half a second (and
+// then multiplied by `cap_factor`, for renders longer than the preview's hold); then the
+// preview runs as the main menu's Precalc runs it, held on the screen for its time
+// with its probe running, and the render follows. `before` is the estimate from the
+// kernels' time of the preview's pieces spread over the workers times the factor, with
+// neither the pieces played out nor any pixel of the picture computed.
+void estimate_lines(const std::string& only, double cap_factor, const fs::path& scratch) {
     const char* resolutions[] = {"320*200 ", "640*480 ", "800*600 ", "1024*768"};
     const Scene views[] = {
         {"neck", -0.7501, 0.0003, 30.0, 20000.0, mandel},
         {"seahorse", -0.7436447860, 0.1318252536, 1e6, 20000.0, mandel},
+        {"interior", -0.1, 0.0, 8.0, 200000.0, mandel},
+        {"z4", 0.0, 0.0, 1.0, 20000.0, mandel_z4},
         {"fun", 0.0, -0.468085, 20.0, 20000.0, mandel_fun},
+        {"elephant", 0.2502, 0.0001, 40.0, 20000.0, mandel},
+        {"bulb3", -0.125, 0.6495, 50.0, 20000.0, mandel},
+        {"cos", 0.0, 0.0, 1.0, 500.0, mandel_cos},
     };
+    double lowest = 1e300, highest = 0.0, lowest_before = 1e300, highest_before = 0.0;
+    std::vector<Scene> animated;  // the views at 640*480 with their caps
     for (const Scene& s : views)
         for (const char* reso : resolutions) {
-            double iter = s.iter;
-            for (int round = 0; round < 12; ++round, iter *= 2) {
-                Scene v = s;
-                v.iter = iter;
-                set_view(v);
-                RESO.assign(reso);
-                vx::platform::RES800();
-                BOKSTAV = ' ';
-                ftime(&C);
-                reset_preview_work();
-                const auto began = std::chrono::steady_clock::now();
-                DOFRACTAL2();
-                const double preview_ms = milliseconds_since(began);
-                ftime(&D);
-                // What the menu shows: the preview's work times the resolution's factor.
-                const double estimate_ms = preview_work_ms() * resolution_factor();
-                set_view(v);
-                RESO.assign(reso);
-                BOKSTAV = ' ';
-                ftime(&T);
-                START_FRACTAL();
-                const double render_ms = milliseconds_between(T, W);
-                if (render_ms < 500 && round < 11) continue;
-                std::printf("estimate view=%s reso=%.4s iter=%.0f preview_ms=%.2f render_ms=%.0f estimate_ms=%.0f "
-                            "ratio=%.2f wall_ratio=%.2f\n",
-                            s.name, reso, iter, preview_ms, render_ms, estimate_ms, estimate_ms / render_ms,
-                            preview_ms * resolution_factor() / render_ms);
-                std::fflush(stdout);
-                break;
+            if (!only.empty() && only != s.name) continue;
+            Scene v = s;
+            for (int round = 0; round < 13 && render_ms(v, reso) < 500; ++round) v.iter *= 2;
+            v.iter *= cap_factor;
+            if (std::strcmp(reso, "640*480 ") == 0) animated.push_back(v);
+            set_view(v);
+            RESO.assign(reso);
+            vx::platform::RES800();
+            BOKSTAV = ' ';
+            reset_preview_work();
+            const auto began = std::chrono::steady_clock::now();
+            DOFRACTAL2();
+            const double preview_ms = milliseconds_since(began);
+            const double before_ms =
+                screen_job().busy_ms() / std::max(1, shared_worker_pool().threads()) * resolution_factor();
+            std::this_thread::sleep_for(std::chrono::microseconds(vx::ui::PREVIEW_SHOWN_US));
+            end_preview_probe();
+            const double estimate_ms = preview_work_ms() * resolution_factor();
+            const double render = render_ms(v, reso);
+            const double ratio = estimate_ms / render;
+            const double before = before_ms / render;
+            if (render > 500) {
+                lowest = std::min(lowest, ratio);
+                highest = std::max(highest, ratio);
+                lowest_before = std::min(lowest_before, before);
+                highest_before = std::max(highest_before, before);
             }
+            std::printf("estimate view=%s reso=%.4s iter=%.0f preview_ms=%.2f render_ms=%.0f estimate_ms=%.0f "
+                        "ratio=%.2f before_ratio=%.2f wall_ratio=%.2f\n",
+                        s.name, reso, v.iter, preview_ms, render, estimate_ms, ratio, before,
+                        preview_ms * resolution_factor() / render);
+            std::fflush(stdout);
         }
+    std::printf("estimates over 500 ms: ratio %.2f..%.2f, before_ratio %.2f..%.2f\n", lowest, highest, lowest_before,
+                highest_before);
+    // Frames alike (twice the zoom over the run), and frames growing apart (sixteen times
+    // the zoom, the cap doubled).
+    for (const Scene& v : animated) {
+        animation_estimate_line(v, "640*480 ", 6, 2.0, 1.0, scratch / v.name);
+        animation_estimate_line(v, "640*480 ", 6, 16.0, 2.0, scratch / v.name);
+    }
 }
 
 }  // namespace
@@ -291,20 +402,23 @@ int main(int argc, char** argv) {
     std::string only;
     int threads = 0;
     bool estimates = false;
+    double cap_factor = 1.0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc) {
             only = argv[++i];
         } else if (std::strcmp(argv[i], "--estimates") == 0) {
             estimates = true;
+        } else if (std::strcmp(argv[i], "--cap-factor") == 0 && i + 1 < argc && std::atof(argv[i + 1]) >= 1.0) {
+            cap_factor = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
             threads = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: vorbelix-bench [--scene NAME] [--threads N] [--estimates]\n");
+            std::fprintf(stderr, "usage: vorbelix-bench [--scene NAME] [--threads N] [--estimates [--cap-factor N]]\n");
             return 2;
         }
     }
     const char* whole_jobs[] = {"picture-default", "picture-seahorse", "animation"};
-    bool known = only.empty();
+    bool known = only.empty() || estimates;
     for (const Scene& s : scenes) known = known || only == s.name;
     for (const char* name : whole_jobs) known = known || only == name;
     if (!known) {
@@ -317,9 +431,24 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     use_worker_threads(threads);
     fresh_kit();
+    const auto with_scratch = [](const std::function<bool(const fs::path&)>& job) {
+        std::string pattern = (fs::temp_directory_path() / "vorbelix-bench-XXXXXX").string();
+        const char* made = mkdtemp(pattern.data());
+        if (made == nullptr) {
+            std::perror("vorbelix-bench: temporary folder");
+            return false;
+        }
+        const bool ok = job(made);
+        fs::remove_all(made);
+        return ok;
+    };
     if (estimates) {
-        estimate_lines();
-        return 0;
+        return with_scratch([&](const fs::path& scratch) {
+                   estimate_lines(only, cap_factor, scratch);
+                   return true;
+               })
+                   ? 0
+                   : 2;
     }
     bool all_identical = true;
     for (const Scene& s : scenes)
@@ -327,14 +456,13 @@ int main(int argc, char** argv) {
     if (wanted("picture-default")) all_identical = picture_scene("picture-default", scenes[0]) && all_identical;
     if (wanted("picture-seahorse")) all_identical = picture_scene("picture-seahorse", scenes[1]) && all_identical;
     if (wanted("animation")) {
-        std::string pattern = (fs::temp_directory_path() / "vorbelix-bench-XXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        if (made == nullptr) {
-            std::perror("vorbelix-bench: temporary folder");
+        bool identical = true;
+        if (!with_scratch([&](const fs::path& scratch) {
+                identical = animation_scene(scratch);
+                return true;
+            }))
             return 2;
-        }
-        all_identical = animation_scene(made) && all_identical;
-        fs::remove_all(made);
+        all_identical = identical && all_identical;
     }
 
     rusage usage{};

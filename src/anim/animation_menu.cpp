@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "anim/animation_model.h"
+#include "engine/frame_files.h"
 #include "engine/image_params.h"
 #include "engine/preview.h"
 #include "engine/program_state.h"
 #include "engine/renderer.h"
-#include "engine/save_picture.h"
 #include "engine/timing.h"
 #include "platform/clock.h"
 #include "ui/keep_in_view.h"
@@ -64,6 +64,7 @@ constexpr std::int64_t PREVIEW_FRAME_SHOWN_US = 1000000 / 12;
 long show_previewed_frame(bool last) {
     const std::int64_t from = now_us();
     keep_in_view(last ? PREVIEW_SHOWN_US : PREVIEW_FRAME_SHOWN_US);
+    end_preview_probe();
     return static_cast<long>((now_us() - from) / 1000);
 }
 
@@ -74,6 +75,7 @@ void preview_run() {
     ENDANIM = 10;
     ftime(&C);
     reset_preview_work();
+    begin_preview_frames();
     begin_run();
     char stepstring[20];
     long shown_ms = 0;  // kept in view: not part of the estimate
@@ -96,20 +98,24 @@ void preview_run() {
     }
     ftime(&D);
     advance(C, shown_ms);
+    end_preview_frames();
     estimate_animation_time();
     BOKSTAV = 'k';
     MOUSESHOW();
 }
 
-// Starts the picture of the frame after STEP off the screen, leaving every value as it
-// was: the loop computes the frame's values again when it gets there (the same values,
-// so the renderer takes the prepared picture up).
-void prepare_next_frame() {
+// Starts the pictures of the two frames after STEP off the screen, leaving every value
+// as it was: the loop computes each frame's values again when it gets there (the same
+// values, so the renderer takes the prepared picture up).
+void prepare_next_frames() {
     const ImageParams values = image_params;
-    ++STEP;
-    compute_frame_values();
-    prepare_next_picture();
-    --STEP;
+    const unsigned short step = STEP;
+    for (int ahead = 0; ahead < 2 && static_cast<unsigned short>(STEP) != NRFRAMES; ++ahead) {
+        ++STEP;
+        compute_frame_values();
+        prepare_next_picture(&frame_workers());
+    }
+    STEP = step;
     image_params = values;
 }
 
@@ -118,6 +124,8 @@ void render_run() {
     ENDANIM = ' ';
     ftime(&T);
     begin_run();
+    // Each frame's file is written while the next frames are computed and drawn.
+    begin_frame_files();
     while (true) {
         compute_frame_values();
         if (ENDANIM == 27) {
@@ -128,17 +136,16 @@ void render_run() {
         START_FRACTAL();
         write_frame_name();
         MOUSEHIDE();
-        // The next frame is computed while this one is written.
-        if (ENDANIM != 27 && static_cast<unsigned short>(STEP) != NRFRAMES) {
-            save_picture_while(prepare_next_frame);
-        } else {
-            SAVEPIC();
-        }
+        // After Escape or the last frame no frame follows: it is written at once.
+        hand_over_frame(ENDANIM == 27 || static_cast<unsigned short>(STEP) == NRFRAMES);
         if (ERRORMSG == MSG_SAVE_FAILED) break;
+        if (ENDANIM != 27) prepare_next_frames();
         MOUSESHOW();
         ++STEP;
         if (last_frame_done()) break;
     }
+    // A frame that failed on its way ends the run where it failed.
+    if (!finish_frame_files()) MOUSEHIDE();
     drop_prepared_picture();
     if (ERRORMSG == MSG_PICTURE_SAVED) ERRORMSG = MSG_ANIMATION_SAVED;
     ftime(&S);

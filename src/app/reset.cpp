@@ -7,6 +7,7 @@
 #include "cd/player.h"
 #include "cd/requests.h"
 #include "engine/colouring.h"
+#include "engine/frame_files.h"
 #include "engine/image_params.h"
 #include "engine/palettes.h"
 #include "engine/picture_wait.h"
@@ -26,6 +27,7 @@
 namespace vx::app {
 
 void reset_program() {
+    engine::reset_frame_files();
     platform::reset_platform();
 
     engine::image_params = engine::ImageParams{};

@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/machine_checks.h"
+#include "engine/frame_files.h"
 #include "engine/stored_picture.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -55,6 +56,8 @@ void print_report() {
 
 void END() {
     program_ending();
+    // An animation cut off by a stop signal: the frames on their way are written first.
+    engine::finish_frame_files();
     MOUSEEXIT();
     if (ERR < 1) {
         XMSFREE(engine::HANDLE);

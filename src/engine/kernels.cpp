@@ -77,11 +77,19 @@ constexpr std::uint64_t steps_per_look = 4096;
 
 bool raised(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
 
+// An orbit that ended at step k: escaped (counted k, or 0 past the cap) or stopped at the
+// cap or at a repeat (0); it ran k steps either way.
+bool orbit_ended(std::uint64_t k, bool escaped, std::uint64_t last, std::uint32_t& count, std::uint32_t& steps) {
+    count = escaped && k <= last ? static_cast<std::uint32_t>(k) : 0;
+    steps = static_cast<std::uint32_t>(k);
+    return true;
+}
+
 // The formulas with library calls, one point at a time, with the calls and the
 // arithmetic of the reference (each call made once where the reference repeats it).
 // False when the stop flag ended the point first.
 bool count_zx(double p1, double q1, double g, std::uint64_t last, const std::atomic<bool>* stop,
-              std::uint32_t& count) {
+              std::uint32_t& count, std::uint32_t& steps) {
     double x = 0.0, y = 0.0, m = 0.0;
     Repeats repeats;
     for (std::uint64_t k = 1;; ++k) {
@@ -93,19 +101,13 @@ bool count_zx(double p1, double q1, double g, std::uint64_t last, const std::ato
         x = a;
         y = b;
         m = x * x + y * y;
-        if (!(m < 4.0)) {
-            count = k <= last ? static_cast<std::uint32_t>(k) : 0;
-            return true;
-        }
-        if (k >= last || repeats.seen(x, y)) {
-            count = 0;
-            return true;
-        }
+        if (!(m < 4.0)) return orbit_ended(k, true, last, count, steps);
+        if (k >= last || repeats.seen(x, y)) return orbit_ended(k, false, last, count, steps);
         if (k % steps_per_look == 0 && raised(stop)) return false;
     }
 }
 
-bool count_cos(double p1, double q1, std::uint64_t last, const std::atomic<bool>* stop, std::uint32_t& count) {
+bool count_cos(double p1, double q1, std::uint64_t last, const std::atomic<bool>* stop, std::uint32_t& count, std::uint32_t& steps) {
     double x = 0.0, y = 0.0;
     Repeats repeats;
     for (std::uint64_t k = 1;; ++k) {
@@ -114,14 +116,8 @@ bool count_cos(double p1, double q1, std::uint64_t last, const std::atomic<bool>
         const double b = q1 * cx * chy - p1 * sx * shy;
         x = a;
         y = b;
-        if (!(y > -4.0 && y < 4.0)) {
-            count = k <= last ? static_cast<std::uint32_t>(k) : 0;
-            return true;
-        }
-        if (k >= last || repeats.seen(x, y)) {
-            count = 0;
-            return true;
-        }
+        if (!(y > -4.0 && y < 4.0)) return orbit_ended(k, true, last, count, steps);
+        if (k >= last || repeats.seen(x, y)) return orbit_ended(k, false, last, count, steps);
         if (k % steps_per_look == 0 && raised(stop)) return false;
     }
 }
@@ -129,9 +125,9 @@ bool count_cos(double p1, double q1, std::uint64_t last, const std::atomic<bool>
 }  // namespace
 
 bool count_rows_scalar(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                       std::uint32_t* counts, const std::atomic<bool>* stop) {
+                       std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps) {
     return count_rows_on<Scalar, Shape<4, 4, 16, 16>, Shape<2, 2, 16, 16>>(fractaltype, p1, n, q1, rows, last, counts,
-                                                                           stop);
+                                                                           stop, steps);
 }
 
 }  // namespace kernel_paths
@@ -160,10 +156,14 @@ KernelPath best_path() {
 
 // The one-point loop of a library-call formula over every point of the rows.
 template <class One>
-bool each_point(const double* p1, int n, const double* q1, int rows, std::uint32_t* counts, One one) {
+bool each_point(const double* p1, int n, const double* q1, int rows, std::uint32_t* counts, std::uint32_t* steps,
+                One one) {
+    std::uint32_t ignored = 0;
     for (int r = 0; r < rows; ++r)
-        for (int i = 0; i < n; ++i)
-            if (!one(p1[i], q1[r], counts[static_cast<std::ptrdiff_t>(r) * n + i])) return false;
+        for (int i = 0; i < n; ++i) {
+            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(r) * n + i;
+            if (!one(p1[i], q1[r], counts[at], steps != nullptr ? steps[at] : ignored)) return false;
+        }
     return true;
 }
 
@@ -190,7 +190,8 @@ const char* kernel_path_name(KernelPath path) {
 }
 
 bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, const double* q1, int rows,
-                     double iter, double g, std::uint32_t* counts, const std::atomic<bool>* stop) {
+                     double iter, double g, std::uint32_t* counts, const std::atomic<bool>* stop,
+                     std::uint32_t* steps) {
     if (n <= 0 || rows <= 0) return true;
     if (kernel_paths::raised(stop)) return false;
     std::uint32_t fill = 0;
@@ -200,25 +201,28 @@ bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, 
         fill = 1;  // one step, then neither K < ITER nor K >= ITER holds
     } else if (const std::uint64_t last = last_counted_step(iter); last > 0) {
         if (fractaltype == mandel_zx)
-            return each_point(p1, n, q1, rows, counts, [&](double p, double q, std::uint32_t& k) {
-                return kernel_paths::count_zx(p, q, g, last, stop, k);
+            return each_point(p1, n, q1, rows, counts, steps, [&](double p, double q, std::uint32_t& k, std::uint32_t& s) {
+                return kernel_paths::count_zx(p, q, g, last, stop, k, s);
             });
         if (fractaltype == mandel_cos)
-            return each_point(p1, n, q1, rows, counts, [&](double p, double q, std::uint32_t& k) {
-                return kernel_paths::count_cos(p, q, last, stop, k);
+            return each_point(p1, n, q1, rows, counts, steps, [&](double p, double q, std::uint32_t& k, std::uint32_t& s) {
+                return kernel_paths::count_cos(p, q, last, stop, k, s);
             });
         if (!kernel_path_available(path)) path = KernelPath::scalar;
         switch (path) {
 #if defined(__x86_64__)
             case KernelPath::avx2:
-                return kernel_paths::count_rows_avx2(fractaltype, p1, n, q1, rows, last, counts, stop);
+                return kernel_paths::count_rows_avx2(fractaltype, p1, n, q1, rows, last, counts, stop, steps);
             case KernelPath::sse2:
-                return kernel_paths::count_rows_sse2(fractaltype, p1, n, q1, rows, last, counts, stop);
+                return kernel_paths::count_rows_sse2(fractaltype, p1, n, q1, rows, last, counts, stop, steps);
 #endif
-            default: return kernel_paths::count_rows_scalar(fractaltype, p1, n, q1, rows, last, counts, stop);
+            default: return kernel_paths::count_rows_scalar(fractaltype, p1, n, q1, rows, last, counts, stop, steps);
         }
     }
-    for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(rows) * n; ++i) counts[i] = fill;
+    for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(rows) * n; ++i) {
+        counts[i] = fill;
+        if (steps != nullptr) steps[i] = fill;
+    }
     return true;
 }
 
@@ -233,8 +237,18 @@ bool count_points(int fractaltype, const double* p1, int n, double q1, double it
 }
 
 bool count_rows(int fractaltype, const double* p1, int n, const double* q1, int rows, double iter, double g,
-                std::uint32_t* counts, const std::atomic<bool>* stop) {
-    return count_rows_with(best_path(), fractaltype, p1, n, q1, rows, iter, g, counts, stop);
+                std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps) {
+    return count_rows_with(best_path(), fractaltype, p1, n, q1, rows, iter, g, counts, stop, steps);
+}
+
+LaneShape lane_shape(int fractaltype) {
+    if (fractaltype == mandel_zx || fractaltype == mandel_cos) return {1, 1, 0, 1, 0.0};
+    const bool z4 = fractaltype == mandel_z4;
+    switch (best_path()) {
+        case KernelPath::avx2: return z4 ? LaneShape{16, 16, 32, 16, 1.0} : LaneShape{20, 16, 128, 20, 1.0};
+        case KernelPath::sse2: return z4 ? LaneShape{4, 16, 16, 4, 1.0} : LaneShape{10, 16, 16, 8, 0.8};
+        default: return z4 ? LaneShape{2, 16, 16, 2, 1.0} : LaneShape{4, 16, 16, 4, 1.0};
+    }
 }
 
 const char* kernel_name() { return kernel_path_name(best_path()); }

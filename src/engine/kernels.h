@@ -23,8 +23,26 @@ bool count_points(int fractaltype, const double* p1, int n, double q1, double it
 // q1[r], into counts[r * n + i]: the counts of count_points on each row, in one call
 // that keeps the lanes of the fast paths busy across the row ends (the points of later
 // rows take the lanes that earlier rows' points leave). Same stop rule as count_points.
+// With `steps` given, steps[r * n + i] is what the point cost: the steps it took, its
+// count when it escaped, else the step where its repeat was found or the cap (a count of
+// 0 says neither which nor how long).
 bool count_rows(int fractaltype, const double* p1, int n, const double* q1, int rows, double iter, double g,
-                std::uint32_t* counts, const std::atomic<bool>* stop = nullptr);
+                std::uint32_t* counts, const std::atomic<bool>* stop = nullptr, std::uint32_t* steps = nullptr);
+
+// How count_rows lays out the work of a formula on this machine. Points take their first
+// `first_steps` steps in chunks of `chunk` neighbours that run until every one of them
+// has escaped; those still running share `lanes` lanes that step together in blocks of
+// `block` steps, a point taking the next free lane, so that a lane left alone costs as
+// much as all of them. `chunk_weight`: a chunk's step over a step of all the lanes.
+// The one-point formulas have one lane and no first stage.
+struct LaneShape {
+    int lanes = 1;
+    int block = 1;
+    int first_steps = 0;
+    int chunk = 1;
+    double chunk_weight = 0.0;
+};
+LaneShape lane_shape(int fractaltype);
 
 // The instruction set count_points uses on this machine ("avx2", "sse2", ...), for reports.
 const char* kernel_name();
@@ -40,6 +58,7 @@ bool count_points_with(KernelPath path, int fractaltype, const double* p1, int n
                        double g, std::uint32_t* counts, const std::atomic<bool>* stop = nullptr);
 // count_rows on a chosen path, which must be available.
 bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, const double* q1, int rows,
-                     double iter, double g, std::uint32_t* counts, const std::atomic<bool>* stop = nullptr);
+                     double iter, double g, std::uint32_t* counts, const std::atomic<bool>* stop = nullptr,
+                     std::uint32_t* steps = nullptr);
 
 }  // namespace vx::engine

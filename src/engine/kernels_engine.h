@@ -101,6 +101,7 @@ struct Points {
     const double* q1;
     int rows;
     std::uint32_t* counts;  // counts[r * n + i]
+    std::uint32_t* steps;   // the steps each point took, the same way; may be null
 };
 
 // How a path lays out the work: vectors side by side in stage 1 and stage 2 (enough
@@ -259,8 +260,10 @@ private:
         for (int i = 0; i < m; ++i) {
             if (survived[i] != 0) {
                 points_.counts[out + i] = static_cast<std::uint32_t>(j - survived[i]);  // the escaping step
+                if (points_.steps != nullptr) points_.steps[out + i] = points_.counts[out + i];
             } else if (capped) {
                 points_.counts[out + i] = 0;
+                if (points_.steps != nullptr) points_.steps[out + i] = static_cast<std::uint32_t>(first_ + 1);
             } else {
                 const int k = queue_.tail++;
                 queue_.x[k] = xs[i];
@@ -292,6 +295,10 @@ private:
     static constexpr int second_save = 64;
 
     static constexpr unsigned all_lanes = (1U << W) - 1;
+
+    static std::uint32_t saturated(std::int64_t steps) {
+        return steps < 0xFFFFFFFF ? static_cast<std::uint32_t>(steps) : 0xFFFFFFFFU;
+    }
 
     // The step numbers of a block, one vector each.
     struct StepNumbers {
@@ -329,6 +336,7 @@ private:
             const int j = __builtin_ctz(bits);
             const auto count = static_cast<std::int64_t>(k[j]);
             points_.counts[index_[v * W + j]] = count <= last_ ? static_cast<std::uint32_t>(count) : 0;
+            if (points_.steps != nullptr) points_.steps[index_[v * W + j]] = saturated(count);
         }
     }
 
@@ -440,6 +448,14 @@ private:
                 const unsigned ended = (repeats | capped) & active & ~escaped;
                 for (unsigned bits = ended; bits != 0; bits &= bits - 1)
                     points_.counts[index_[v * W + __builtin_ctz(bits)]] = 0;
+                if (points_.steps != nullptr && ended != 0) {
+                    alignas(64) double base[W];
+                    Isa::store(base, Isa::load(s_.base + v * W));
+                    for (unsigned bits = ended; bits != 0; bits &= bits - 1) {
+                        const int j = __builtin_ctz(bits);
+                        points_.steps[index_[v * W + j]] = saturated(steps_ - static_cast<std::int64_t>(base[j]));
+                    }
+                }
                 const unsigned done = (escaped | ended) & active;
                 if (done != 0) {
                     refill(v, done, x[v], y[v]);
@@ -484,8 +500,8 @@ namespace {
 // The row function of one code path: the formula's engine with the path's shapes.
 template <class Isa, class PlainShape, class Z4Shape>
 bool count_rows_on(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                   std::uint32_t* counts, const std::atomic<bool>* stop) {
-    const Points points{p1, n, q1, rows, counts};
+                   std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps) {
+    const Points points{p1, n, q1, rows, counts, steps};
     switch (fractaltype) {
         case mandel: return Engine<Isa, Mandel, PlainShape>(points, last, stop).run();
         case mandel_fun: return Engine<Isa, Fun, PlainShape>(points, last, stop).run();

@@ -12,13 +12,13 @@
 namespace vx::engine::kernel_paths {
 
 bool count_rows_scalar(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                       std::uint32_t* counts, const std::atomic<bool>* stop);
+                       std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps);
 #if defined(__x86_64__)
 bool count_rows_sse2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                     std::uint32_t* counts, const std::atomic<bool>* stop);
+                     std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps);
 // Only on processors with AVX2.
 bool count_rows_avx2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                     std::uint32_t* counts, const std::atomic<bool>* stop);
+                     std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps);
 #endif
 
 }  // namespace vx::engine::kernel_paths

@@ -29,6 +29,10 @@ void pause() {
 
 }  // namespace
 
+int chosen_rows_per_piece(int rows, int threads) {
+    return std::clamp(rows / (std::max(1, threads) * pieces_per_worker), 1, most_rows_per_piece);
+}
+
 PictureJob::~PictureJob() { stop(); }
 
 bool PictureJob::begin(WorkerPool& pool, const PictureFormula& formula, std::span<const PassPlan> plans,
@@ -54,9 +58,7 @@ bool PictureJob::begin(WorkerPool& pool, const PictureFormula& formula, std::spa
     const bool whole_rows = shape.columns <= 0;
     int rows_per_piece = 1;
     if (whole_rows) {
-        rows_per_piece = shape.rows > 0 ? shape.rows
-                                        : std::clamp(rows / (std::max(1, pool.threads()) * pieces_per_worker), 1,
-                                                     most_rows_per_piece);
+        rows_per_piece = shape.rows > 0 ? shape.rows : chosen_rows_per_piece(rows, pool.threads());
     }
     pieces_.clear();
     first_piece_.clear();
@@ -83,10 +85,12 @@ bool PictureJob::begin(WorkerPool& pool, const PictureFormula& formula, std::spa
     first_piece_.push_back(static_cast<int>(pieces_.size()));
 
     const bool counts = output_.kind == PictureOutput::Kind::counts;
+    steps_kept_ = counts && steps_wanted_;
     const bool own = !counts && output_.out == nullptr;
     const auto frame = static_cast<std::size_t>(std::max(0, output_.width)) * static_cast<std::size_t>(std::max(0, output_.height));
     if (!pending_.reserve(static_cast<std::size_t>(rows) + 1) || !piece_done_.reserve(pieces_.size() + 1) ||
         !last_count_.reserve(static_cast<std::size_t>(rows) + 1) || (counts && !counts_.reserve(counted + 1)) ||
+        (steps_kept_ && !steps_.reserve(counted + 1)) ||
         (own && !own_pixels_.reserve(frame + 1)))
         return false;
     if (own) {
@@ -125,11 +129,11 @@ void PictureJob::stop() {
 
 void PictureJob::stop_within(int ms) {
     own_stop_.store(true);
-    if (pool_ != nullptr && pool_->running_job() == this) pool_->finish_within(ms);
+    if (pool_ != nullptr) pool_->finish_within(*this, ms);
 }
 
 void PictureJob::finish() {
-    if (pool_ != nullptr && pool_->running_job() == this) pool_->finish();
+    if (pool_ != nullptr) pool_->finish(*this);
 }
 
 void PictureJob::work(int worker) {
@@ -161,14 +165,11 @@ void PictureJob::run_piece(int index, Scratch& scratch) {
     const std::size_t stride = piece.rows > 1 ? pass.columns.size() : static_cast<std::size_t>(piece.columns);
     std::uint32_t* result = counts ? counts_.data() + count_at_[static_cast<std::size_t>(first)] + piece.column
                                    : scratch.counts.data();
+    std::uint32_t* steps = steps_kept_ ? steps_.data() + (result - counts_.data()) : nullptr;
     const auto began = timed_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
-    const bool whole = piece.rows > 1
-                           ? count_rows(formula_.fractaltype, pass.columns.data(), piece.columns,
-                                        pass.rows.data() + piece.row, piece.rows, formula_.iter, formula_.g, result,
-                                        stop_)
-                           : count_points(formula_.fractaltype, pass.columns.data() + piece.column, piece.columns,
-                                          pass.rows[static_cast<std::size_t>(piece.row)], formula_.iter, formula_.g,
-                                          result, stop_);
+    const bool whole = count_rows(formula_.fractaltype, pass.columns.data() + piece.column, piece.columns,
+                                  pass.rows.data() + piece.row, piece.rows, formula_.iter, formula_.g, result, stop_,
+                                  steps);
     if (timed_) scratch.busy_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count();
     // A row stopped half way is never shown, nor one that ends after the stop.
     if (!whole || stopped()) return;

@@ -68,6 +68,10 @@ struct PictureOutput {
     int height = 0;
 };
 
+// The rows of a piece when the job chooses them, for a job of `rows` rows (over all its
+// passes) on `threads` workers.
+int chosen_rows_per_piece(int rows, int threads);
+
 struct PieceShape {
     int rows = 0;     // rows of a piece; 0: chosen so that every worker gets many pieces
     int columns = 0;  // columns of a piece; 0: whole rows (several rows share a call)
@@ -102,7 +106,7 @@ public:
     bool row_done(int row) const { return pending_[static_cast<std::size_t>(row)].load() == 0; }
     bool stopped() const { return stop_->load(std::memory_order_relaxed); }
     // Started and not yet finished or stopped.
-    bool running() const { return pool_ != nullptr && pool_->running_job() == this; }
+    bool running() const { return pool_ != nullptr && pool_->running(*this); }
 
     int passes() const { return static_cast<int>(passes_.size()); }
     const PassPlan& pass(int p) const { return passes_[static_cast<std::size_t>(p)]; }
@@ -121,6 +125,11 @@ public:
     void time_pieces(bool on) { timed_ = on; }
     // The kernels' time of every thread since begin, in milliseconds.
     double busy_ms() const;
+    // With counts output, the steps every point took are kept beside its count from the
+    // next begin on (or not).
+    void keep_steps(bool on) { steps_wanted_ = on; }
+    // The steps of a done row (kept steps only).
+    const std::uint32_t* row_steps(int row) const { return steps_.data() + count_at_[static_cast<std::size_t>(row)]; }
 
     const PictureFormula& formula() const { return formula_; }
     const PictureOutput& output() const { return output_; }
@@ -156,10 +165,13 @@ private:
     JobBuffer<std::atomic<bool>> piece_done_;
     JobBuffer<std::uint32_t> last_count_;
     JobBuffer<std::uint32_t> counts_;
+    JobBuffer<std::uint32_t> steps_;
     JobBuffer<std::uint8_t> own_pixels_;
     std::vector<Scratch> scratch_;  // one per worker, the caller's first
 
     bool timed_ = false;
+    bool steps_wanted_ = false;
+    bool steps_kept_ = false;  // in this job
     std::atomic<bool> own_stop_{false};
     const std::atomic<bool>* stop_ = &own_stop_;
     alignas(64) std::atomic<int> next_piece_{0};

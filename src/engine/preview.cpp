@@ -1,19 +1,29 @@
 #include "engine/preview.h"
 
 #include <algorithm>
+#include <tuple>
 #include <chrono>
 #include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "engine/colouring.h"
 #include "engine/formulas.h"
+#include "engine/frame_files.h"
 #include "engine/image_params.h"
 #include "engine/passes.h"
 #include "engine/picture_job.h"
+#include "engine/picture_probe.h"
 #include "engine/program_state.h"
+#include "engine/render_estimate.h"
 #include "engine/renderer.h"
+#include "engine/timing.h"
 #include "engine/row_handoff.h"
 #include "engine/row_pool.h"
 #include "engine/view.h"
+#include "engine/kernels.h"
+#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 
@@ -29,11 +39,67 @@ namespace {
 
 double preview_work = 0.0;
 
+// The probe of the last whole preview and what its estimate needs besides.
+struct PendingEstimate {
+    PictureProbe probe;
+    std::vector<std::uint32_t> steps;  // of the dots
+    std::vector<std::uint32_t> counts;
+    int columns = 0;
+    int rows = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<PicturePiece> pieces;
+    LaneShape shape;
+    double step_ms = 0.0;
+    int workers = 1;
+    double factor = 1.0;
+    double cap = 0.0;  // the picture's ITER
+
+    PictureEstimate picture() const {
+        return {{steps, counts, columns, rows}, width, height, pieces, shape, step_ms, workers};
+    }
+};
+PendingEstimate pending;
+
+// The frames of a preview run, kept back from begin_preview_frames to end_preview_frames.
+bool holding_frames = false;
+FrameEstimates held_frames;
+
 }  // namespace
 
 double preview_work_ms() { return preview_work; }
-void reset_preview_work() { preview_work = 0.0; }
+void reset_preview_work() {
+    pending.probe.stop();
+    holding_frames = false;
+    held_frames.clear();
+    preview_work = 0.0;
+}
 void add_preview_work(double milliseconds) { preview_work += milliseconds; }
+
+void end_preview_probe() {
+    if (!pending.probe.running()) return;
+    const std::vector<ProbedPiece> probed = pending.probe.stop();
+    const PictureEstimate picture = pending.picture();
+    // Every piece's forecast: the frame probed longest is also looked at as it stood
+    // earlier in its probe.
+    if (holding_frames && held_frames.add(forecast_ms(picture, {}), probed, pending.probe.ran_ms(), pending.workers,
+                                          pending.factor, pending.cap, pending.cap * pending.step_ms))
+        return;
+    add_preview_work(picture_ms(picture, probed) / pending.factor);
+}
+
+void begin_preview_frames() {
+    end_preview_probe();
+    held_frames.clear();
+    holding_frames = true;
+}
+
+void end_preview_frames() {
+    end_preview_probe();
+    add_preview_work(held_frames.total_ms(frame_worker_threads()));
+    held_frames.clear();
+    holding_frames = false;
+}
 
 namespace {
 
@@ -50,9 +116,54 @@ bool next_dot_row(bool more_rows) {
     return false;
 }
 
+// The screen a picture at RESO is drawn on: its mode's, or the present one.
+std::pair<int, int> picture_size() {
+    if (RESO.compare(B_TEXT1, 8) == 0) return {320, 200};
+    if (RESO.compare(B_TEXT2, 8) == 0) return {640, 480};
+    if (RESO.compare(B_TEXT3, 8) == 0) return {800, 600};
+    if (RESO.compare(B_TEXT4, 8) == 0) return {1024, 768};
+    return {display.width, display.height};
+}
+
+// After a whole preview: the time of a step of every lane, from the preview's own pieces
+// played out the way the kernels run them, and the probe of the picture's pieces started.
+void start_estimate(const PictureJob& job, int dot_rows, int columns, int fractaltype) {
+    PendingEstimate& e = pending;
+    const double busy = job.busy_ms();
+    e.workers = std::max(1, shared_worker_pool().threads());
+    e.steps.clear();
+    e.counts.clear();
+    for (int r = 0; r < dot_rows; ++r) {
+        e.steps.insert(e.steps.end(), job.row_steps(r), job.row_steps(r) + columns);
+        e.counts.insert(e.counts.end(), job.row_counts(r), job.row_counts(r) + columns);
+    }
+    e.columns = columns;
+    e.rows = dot_rows;
+    e.shape = lane_shape(fractaltype);
+    const std::size_t piece = static_cast<std::size_t>(rows_per_piece) * static_cast<std::size_t>(columns);
+    double calls = 0.0;
+    for (std::size_t at = 0; at < e.steps.size(); at += piece)
+        calls += call_cost(std::span(e.steps).subspan(at, std::min(piece, e.steps.size() - at)), columns, e.shape).time;
+    if (!(calls > 0.0)) {
+        add_preview_work(busy / e.workers);
+        return;
+    }
+    e.step_ms = busy / calls;
+    std::tie(e.width, e.height) = picture_size();
+    e.pieces = picture_pieces(e.width, e.height, e.workers);
+    e.factor = resolution_factor();
+    e.cap = ITER;
+    const PictureEstimate picture = e.picture();
+    const auto passes = plan_passes(P, Q, RANGEX, RANGEY, e.width - 1, e.height - 1);
+    if (!e.probe.start(shared_worker_pool(), {fractaltype, ITER, G}, passes, e.pieces,
+                       probe_order(picture.dots, e.height, e.pieces)))
+        add_preview_work(picture_ms(picture, {}) / e.factor);
+}
+
 }  // namespace
 
 void DOFRACTAL2() {
+    end_preview_probe();  // the pool is the preview's
     derive_view();
     const int fractaltype = fractal_type();
     const double dx = 2 * RANGEX / PREVIEW_WIDTH;
@@ -71,6 +182,7 @@ void DOFRACTAL2() {
     output.kind = PictureOutput::Kind::counts;
     // Without the memory for the pool's rows the dots are computed here, one at a time.
     job.time_pieces(true);
+    job.keep_steps(true);
     const auto began = std::chrono::steady_clock::now();
     const bool pool = job.begin(shared_worker_pool(), {fractaltype, ITER, G}, {&dots, 1}, output, {rows_per_piece, 0});
     if (pool) job.start();
@@ -101,7 +213,11 @@ void DOFRACTAL2() {
     } while (next_dot_row(YCORD <= bottom));
     if (pool) job.stop();
     job.time_pieces(false);
-    if (pool) {
+    job.keep_steps(false);
+    if (pool && row == static_cast<int>(dots.rows.size())) {
+        start_estimate(job, row, static_cast<int>(dots.columns.size()), fractaltype);
+    } else if (pool) {
+        // Stopped early: the dots so far, spread over the workers.
         add_preview_work(job.busy_ms() / std::max(1, shared_worker_pool().threads()));
     } else {
         add_preview_work(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());

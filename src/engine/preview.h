@@ -10,16 +10,33 @@ inline constexpr int PREVIEW_TOP = 1;
 inline constexpr int PREVIEW_WIDTH = 160;
 inline constexpr int PREVIEW_HEIGHT = 120;
 
-// Escape stops it after the current row, with message 2.
+// Escape stops it after the current row, with message 2. A whole preview with the
+// worker pool leaves the pool computing some of the picture's own pixels for its
+// estimate, until end_preview_probe.
 void DOFRACTAL2();
 
-// What the dots of the previews since the last reset cost as the full-screen renderer
-// spends its time: the kernels' time of every thread spread over the pool's workers, in
-// milliseconds. The renderer keeps every worker busy on many rows, while 4800 dots
-// leave most of them idle behind the slowest ones, so the preview's own duration is no
-// measure of the picture's.
+// What the pictures of the previews since the last reset will take, over the factor of
+// their resolution (so that this times the factor is the estimate the menus show), in
+// milliseconds. A preview's share is added when it ends, or, after a whole preview, when
+// end_preview_probe ends its probe: the picture's pieces handed out to the workers as
+// the renderer hands them out, each taking what its nearest dots say at the rate the
+// preview's kernels ran, the pieces around the slowest dots what they took when they
+// were computed during the hold.
 double preview_work_ms();
 void reset_preview_work();
 void add_preview_work(double milliseconds);
+// Stops the last preview's probe (the preview is no longer held on the screen) and adds
+// its share; nothing when no probe runs.
+void end_preview_probe();
+// An animation's preview run: from begin_preview_frames on, the shares of whole previews
+// are kept back until end_preview_frames (which ends the last probe first) adds them.
+// Then the pieces a frame's short probe left running take longer than the usual
+// doubling of their time so far (FrameEstimates): as long as the frame probed longest
+// (the last, held for a second) says of its own pieces still running as early in its
+// probe, and the one that ran longest as long as they would all take with even odds, at
+// most the time of a pixel running alone to the cap at the rate the preview's kernels
+// ran. reset_preview_work drops frames kept back and ends the keeping.
+void begin_preview_frames();
+void end_preview_frames();
 
 }  // namespace vx::engine

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "engine/colouring.h"
 #include "engine/formulas.h"
@@ -71,15 +72,18 @@ void run_reference_pass(const PassPlan& pass, int fractaltype) {
     });
 }
 
-// A picture computed ahead of its START_FRACTAL (an animation's next frame while the
-// last one is written), taken up when the view and the screen are still the same.
+// Pictures computed ahead of their START_FRACTAL (an animation's next frames while the
+// last ones are drawn and written), each on a job of its own, taken up in order while the
+// view and the screen are still theirs. The workers go from one to the next as they run
+// out of pieces.
 struct PreparedPicture {
-    bool ready = false;
     FrameView view;
     int maxx = 0;
     int maxy = 0;
+    PictureJob* job = nullptr;
 };
-PreparedPicture prepared;
+std::vector<PreparedPicture> prepared;  // at most two, the next first
+int next_ahead_job = 0;
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -94,7 +98,8 @@ PictureFormula formula_of(const FrameView& view) { return {view.fractaltype, vie
 // The rows of one pass as the walk takes them; the workers have computed them (or are
 // at it). With the pixel sound on, the pixels are drawn here through SETPOINT in the
 // walk's order; else the colour bytes are on the screen already (or, for a picture
-// computed ahead, in its own buffer) and only the walk's values move on.
+// computed ahead, in its own buffer, copied row by row) and only the walk's values move
+// on.
 void run_pass(PictureJob& job, int p, bool sound) {
     const PassPlan& pass = job.pass(p);
     const bool computed_ahead = !sound && job.output().out != display.pixels.data();
@@ -102,7 +107,7 @@ void run_pass(PictureJob& job, int p, bool sound) {
     walk_pass(pass, [&] {
         // The workers begin with the first row the row check lets through; after an
         // Escape a further key goes on with this pass and the later ones.
-        if (!job.running()) job.start(p);
+        if (!job.running() && !job.row_done(row)) job.start(p);
         if (!await_row(job, row)) return false;
         if (sound) {
             const std::uint32_t* counts = job.row_counts(row);
@@ -130,12 +135,18 @@ void compute_passes() {
     }
     const FrameView view{fractaltype, P, Q, RANGEX, RANGEY, ITER, G};
     const bool sound = MUSIC == 1;
-    PictureJob& job = screen_job();
-    const bool adopt = prepared.ready && !sound && same_view(prepared.view, view) && prepared.maxx == MAXX &&
-                       prepared.maxy == MAXY;
-    prepared.ready = false;
-    if (!adopt) {
-        job.stop();
+    const bool adopt = !prepared.empty() && !sound && same_view(prepared.front().view, view) &&
+                       prepared.front().maxx == MAXX && prepared.front().maxy == MAXY;
+    PictureJob* job = &screen_job();
+    if (adopt) {
+        job = prepared.front().job;
+        prepared.erase(prepared.begin());
+        // The whole picture is waited for before it is drawn, so that its job is off the
+        // pool at once and the next picture can follow the one being computed.
+        if (await_whole_job(*job)) job->finish();
+    } else {
+        drop_prepared_picture();
+        job->stop();
         PictureOutput output;
         if (sound) {
             output.kind = PictureOutput::Kind::counts;
@@ -143,7 +154,7 @@ void compute_passes() {
             output.out = display.pixels.data();
             output.stride = display.width;
         }
-        if (!job.begin(shared_worker_pool(), formula_of(view), passes, output)) {
+        if (!job->begin(shared_worker_pool(), formula_of(view), passes, output)) {
             static bool told = false;
             if (!told) std::fprintf(stderr, "vorbelix: not enough memory for the fast renderer; drawing pixel by pixel\n");
             told = true;
@@ -151,8 +162,8 @@ void compute_passes() {
             return;
         }
     }
-    for (int p = 0; p < job.passes(); ++p) run_pass(job, p, sound);
-    job.finish();
+    for (int p = 0; p < job->passes(); ++p) run_pass(*job, p, sound);
+    job->finish();
     mark_drawn();
 }
 
@@ -187,9 +198,9 @@ void draw_frame_label() {
 }  // namespace
 
 void use_pixel_path(PixelPath path) { pixel_path = path; }
+PixelPath pixel_path_in_use() { return pixel_path; }
 
-void prepare_next_picture() {
-    drop_prepared_picture();
+void prepare_next_picture(WorkerPool* pool) {
     if (pixel_path != PixelPath::fast || MUSIC == 1) return;
     // The screen the mode set of RESO will give (or the present one, as when none matches).
     int width = display.width;
@@ -200,20 +211,23 @@ void prepare_next_picture() {
         if (RESO.compare(*name, 8) == 0) std::tie(width, height) = size;
     if (width < 2 || height < 2) return;
     const FrameView view = view_of_image_params();
+    for (const PreparedPicture& p : prepared)
+        if (same_view(p.view, view) && p.maxx == width - 1 && p.maxy == height - 1) return;  // on its way
+    if (prepared.size() == 2) return;
     const auto passes = plan_passes(view.p, view.q, view.rangex, view.rangey, width - 1, height - 1);
     PictureOutput output;
     output.width = width;
     output.height = height;
-    PictureJob& job = screen_job();
-    if (!job.begin(shared_worker_pool(), formula_of(view), passes, output)) return;
+    PictureJob& job = ahead_job(next_ahead_job);
+    if (!job.begin(pool != nullptr ? *pool : shared_worker_pool(), formula_of(view), passes, output)) return;
+    ++next_ahead_job;
+    prepared.push_back({view, width - 1, height - 1, &job});
     job.start();
-    prepared = {true, view, width - 1, height - 1};
 }
 
 void drop_prepared_picture() {
-    if (!prepared.ready) return;
-    prepared.ready = false;
-    screen_job().stop();
+    for (const PreparedPicture& p : prepared) p.job->stop();
+    prepared.clear();
 }
 
 void START_FRACTAL() {

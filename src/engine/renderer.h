@@ -9,6 +9,8 @@
 
 namespace vx::engine {
 
+class WorkerPool;
+
 struct RendererState {
     int SWITCHSCR = 0;  // 1: show the stored picture instead of computing one
     int SAVE = 0;       // 1: write the picture with SAVEPIC and return after one turn of the wait
@@ -35,13 +37,16 @@ void START_FRACTAL();
 // program's way), or one pixel at a time through the reference formulas.
 enum class PixelPath { fast, reference };
 void use_pixel_path(PixelPath path);
+PixelPath pixel_path_in_use();
 
-// Starts computing, off the screen, the picture that the next START_FRACTAL will draw
-// with the image parameters as they stand (at RESO), so that the work overlaps what the
-// caller does first (an animation writes its last frame meanwhile). START_FRACTAL takes
-// it up when nothing changed; it never reads a key or touches the screen.
-void prepare_next_picture();
-// Abandons a picture prepared above that will not be drawn.
+// Starts computing, off the screen, a picture that a coming START_FRACTAL will draw with
+// the image parameters as they stand (at RESO), so that the work overlaps what the
+// caller does first (an animation draws and writes its last frame meanwhile). Up to two
+// are prepared, in the order they will be drawn; START_FRACTAL takes the next one up
+// when nothing changed. It never reads a key or touches the screen. `pool`: the workers
+// that compute it (the shared pool unless given).
+void prepare_next_picture(WorkerPool* pool = nullptr);
+// Abandons the pictures prepared above that will not be drawn.
 void drop_prepared_picture();
 
 }  // namespace vx::engine

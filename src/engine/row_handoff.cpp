@@ -45,18 +45,36 @@ bool await_row(PictureJob& job, int row) {
     return true;
 }
 
-PictureJob& screen_job() {
-    // Never destroyed, like the pool its workers belong to. The program may end in the
-    // middle of a picture (a stop signal, the window closed at an input poll): the job is
-    // stopped then, before the screen its workers write into goes away (later, since the
-    // screen was there before this job), and a worker that is still inside a row writes
-    // nothing when it comes out.
-    static PictureJob* job = [] {
-        auto* made = new PictureJob();
-        std::atexit([] { screen_job().stop_within(exit_wait_ms); });
-        return made;
-    }();
-    return *job;
+bool await_whole_job(PictureJob& job) {
+    for (int row = 0; row < job.rows(); ++row)
+        while (!job.wait_row(row, key_poll_ms))
+            if (job.stopped() || platform::kbhit()) return false;
+    return true;
 }
+
+namespace {
+
+// Never destroyed, like the pool their workers belong to. The program may end in the
+// middle of a picture (a stop signal, the window closed at an input poll): the jobs are
+// stopped then, before the screen their workers write into goes away (later, since the
+// screen was there before these jobs), and a worker that is still inside a row writes
+// nothing when it comes out.
+PictureJob* const* lasting_jobs() {
+    static PictureJob* const jobs[3] = {new PictureJob(), new PictureJob(), new PictureJob()};
+    static const bool stopped_at_exit = [] {
+        std::atexit([] {
+            for (PictureJob* job : jobs) job->stop_within(exit_wait_ms);
+        });
+        return true;
+    }();
+    (void)stopped_at_exit;
+    return jobs;
+}
+
+}  // namespace
+
+PictureJob& screen_job() { return *lasting_jobs()[0]; }
+
+PictureJob& ahead_job(int n) { return *lasting_jobs()[1 + (n & 1)]; }
 
 }  // namespace vx::engine

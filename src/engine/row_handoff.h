@@ -16,7 +16,13 @@ bool row_check(bool more_rows);
 // stops the job at once, so the rows in flight are never drawn. False after Escape.
 bool await_row(PictureJob& job, int row);
 
+// Waits until every row of `job` is done, reading no key: false as soon as a key waits
+// (for the caller's row checks to read) or the job was stopped.
+bool await_whole_job(PictureJob& job);
+
 // The job the full-screen renderer, the preview and whole frames share (one at a time).
 PictureJob& screen_job();
+// Two more for pictures computed ahead of their turn, one after the other.
+PictureJob& ahead_job(int n);
 
 }  // namespace vx::engine

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <memory>
 #include <system_error>
 
@@ -71,62 +72,84 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::start(PoolJob& job) {
-    if (running()) finish();
-    job_ = &job;
-    busy_.store(threads());
+    const std::uint64_t number = generation_.load() + 1;
+    Slot& slot = slots_[number % 2];
+    if (slot.job != nullptr) finish_slot(slot, -1);  // the job before the one running
+    slot.job = &job;
+    slot.busy.store(threads());
     {
         // Under the lock, so that no worker can check for a new job and fall asleep
         // between the two steps.
         std::lock_guard lock(mutex_);
-        generation_.fetch_add(1);
+        generation_.store(number);
     }
-    // Cheap when every worker is still spinning: nobody waits on the condition.
+    // Cheap when every worker is still busy or spinning: nobody waits on the condition.
     wake_.notify_all();
 }
 
-void WorkerPool::finish() {
-    if (!running()) return;
-    for (int i = 0; i < owner_spins && busy_.load() != 0; ++i) pause();
-    if (busy_.load() != 0) {
-        owner_waiting_.store(true);
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [&] { return busy_.load() == 0; });
-        owner_waiting_.store(false);
-    }
-    job_ = nullptr;
+WorkerPool::Slot* WorkerPool::slot_of(const PoolJob& job) {
+    for (Slot& slot : slots_)
+        if (slot.job == &job) return &slot;
+    return nullptr;
 }
 
-bool WorkerPool::finish_within(int ms) {
-    if (!running()) return true;
-    if (busy_.load() != 0) {
+bool WorkerPool::finish_slot(Slot& slot, int ms) {
+    for (int i = 0; i < owner_spins && slot.busy.load() != 0; ++i) pause();
+    if (slot.busy.load() != 0) {
         owner_waiting_.store(true);
         std::unique_lock lock(mutex_);
-        const bool left = idle_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return busy_.load() == 0; });
+        const auto left = [&] { return slot.busy.load() == 0; };
+        bool done = true;
+        if (ms < 0) {
+            idle_.wait(lock, left);
+        } else {
+            done = idle_.wait_for(lock, std::chrono::milliseconds(ms), left);
+        }
         owner_waiting_.store(false);
-        if (!left) return false;
+        if (!done) return false;
     }
-    job_ = nullptr;
+    slot.job = nullptr;
     return true;
 }
 
+void WorkerPool::finish(PoolJob& job) {
+    if (Slot* slot = slot_of(job)) finish_slot(*slot, -1);
+}
+
+void WorkerPool::finish() {
+    // The older job first: the workers run them in order.
+    const std::uint64_t newest = generation_.load();
+    for (const std::uint64_t number : {newest + 1, newest}) {
+        Slot& slot = slots_[number % 2];
+        if (slot.job != nullptr) finish_slot(slot, -1);
+    }
+}
+
+bool WorkerPool::finish_within(PoolJob& job, int ms) {
+    Slot* slot = slot_of(job);
+    return slot == nullptr || finish_slot(*slot, ms);
+}
+
 void WorkerPool::run(int worker) {
-    std::uint64_t seen = 0;
+    std::uint64_t done = 0;  // the jobs this worker has been through
     while (true) {
+        const std::uint64_t next = done + 1;
         std::uint64_t now = generation_.load();
-        for (int i = 0; i < worker_spins && now == seen; ++i) {
+        for (int i = 0; i < worker_spins && now < next; ++i) {
             pause();
             now = generation_.load();
         }
-        if (now == seen) {
+        if (now < next) {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return quitting_ || generation_.load() != seen; });
-            if (quitting_) return;
-            now = generation_.load();
+            wake_.wait(lock, [&] { return quitting_ || generation_.load() >= next; });
+            if (generation_.load() < next) return;  // quitting
         }
-        seen = now;
-        // job_ was written before the generation moved on, and stays until busy_ is 0.
-        job_->work(worker);
-        if (busy_.fetch_sub(1) == 1 && owner_waiting_.load()) {
+        // The slot's job was written before the generation moved on, and stays until its
+        // busy count is 0.
+        Slot& slot = slots_[next % 2];
+        slot.job->work(worker);
+        done = next;
+        if (slot.busy.fetch_sub(1) == 1 && owner_waiting_.load()) {
             std::lock_guard lock(mutex_);
             idle_.notify_all();
         }
@@ -167,7 +190,7 @@ void parallel_for(WorkerPool& pool, int count, const std::function<void(int)>& w
     const bool spread = !pool.running() && pool.threads() > 0;
     if (spread) pool.start(job);
     job.work(0);
-    if (spread) pool.finish();
+    if (spread) pool.finish(job);
     job.rethrow();
 }
 
@@ -182,6 +205,17 @@ WorkerPool& shared_worker_pool() {
     // Never destroyed: exit handlers may still render while static objects go away.
     if (shared_pool == nullptr) shared_pool = new WorkerPool(shared_threads);
     return *shared_pool;
+}
+
+WorkerPool& worker_pool_beside(int others) {
+    WorkerPool& shared = shared_worker_pool();
+    const int threads = shared.threads() - std::max(0, others);
+    if (others <= 0 || threads < 1) return shared;
+    // Never destroyed, like the shared pool: jobs keep their pool.
+    static std::map<int, WorkerPool*> pools;
+    WorkerPool*& pool = pools[threads];
+    if (pool == nullptr) pool = new WorkerPool(threads);
+    return *pool;
 }
 
 void use_worker_threads(int threads) {

@@ -37,28 +37,41 @@ public:
     // The workers asked for, before the system had its say.
     int threads_wanted() const { return wanted_; }
 
-    // Every worker runs job.work once. The job must outlive the matching finish().
+    // Every worker runs job.work once. A job started while another runs follows it: the
+    // workers go on with it as they leave the first, without a wake-up (the job started
+    // before that one is finished first). The job must outlive the matching finish.
     void start(PoolJob& job);
-    // Returns once no worker is inside the job any more.
+    // Returns once no worker is inside `job` any more (at once when it is not running).
+    void finish(PoolJob& job);
+    // The same for every job started.
     void finish();
-    // The same, waiting at most `ms` milliseconds; false when a worker is still inside
-    // (the job then stays running).
-    bool finish_within(int ms);
-    bool running() const { return job_ != nullptr; }
-    const PoolJob* running_job() const { return job_; }
+    // finish(job), waiting at most `ms` milliseconds; false when a worker is still
+    // inside (the job then stays running).
+    bool finish_within(PoolJob& job, int ms);
+    // Started and not yet finished: any job, or `job`.
+    bool running() const { return slots_[0].job != nullptr || slots_[1].job != nullptr; }
+    bool running(const PoolJob& job) const { return slots_[0].job == &job || slots_[1].job == &job; }
 
 private:
+    // A job and the workers not yet through it. Jobs take the slots in turn: job n is in
+    // slot n % 2, and every worker runs every job in the order they were started.
+    struct Slot {
+        PoolJob* job = nullptr;  // set by start, cleared by finish (the owner's thread only)
+        alignas(64) std::atomic<int> busy{0};
+    };
+
     void run(int worker);
+    Slot* slot_of(const PoolJob& job);
+    bool finish_slot(Slot& slot, int ms);  // ms < 0: as long as it takes
 
     std::vector<std::thread> workers_;
     int wanted_ = 0;
-    PoolJob* job_ = nullptr;  // set by start, cleared by finish (the owner's thread only)
+    Slot slots_[2];
 
-    alignas(64) std::atomic<std::uint64_t> generation_{0};  // counts jobs
-    alignas(64) std::atomic<int> busy_{0};                   // workers inside the job
+    alignas(64) std::atomic<std::uint64_t> generation_{0};  // counts jobs started
     alignas(64) std::mutex mutex_;
     std::condition_variable wake_;  // workers: a new job or the end
-    std::condition_variable idle_;  // the owner: the last worker left the job
+    std::condition_variable idle_;  // the owner: the last worker left a job
     std::atomic<bool> owner_waiting_{false};
     bool quitting_ = false;
 };
@@ -74,6 +87,11 @@ WorkerPool& shared_worker_pool();
 // Replaces the shared pool by one of `threads` workers (0: one per core), for
 // measurements; no job may be running.
 void use_worker_threads(int threads);
+// A pool for pictures computed while `others` threads of the program work beside them
+// (an animation's drawing thread and file writers): the shared pool's size less those,
+// so that no thread waits for a core; the shared pool itself when that leaves none.
+// Made on first use for each size and kept, asleep when idle.
+WorkerPool& worker_pool_beside(int others);
 
 // For tests: thread starts after the first `n` fail as if the system refused them
 // (negative: no such limit).

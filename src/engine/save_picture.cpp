@@ -13,35 +13,17 @@ namespace vx::engine {
 
 namespace {
 
-const std::function<void()>* after_encoding = nullptr;
-
-void run_after_encoding() {
-    if (after_encoding == nullptr) return;
-    const std::function<void()>* meanwhile = after_encoding;
-    after_encoding = nullptr;
-    (*meanwhile)();
-}
-
-// The picture's rows are encoded on every core; what was waiting for them runs next.
+// The picture's rows are encoded on every core.
 void encode_on_the_pool() {
     static bool installed = false;
     if (installed) return;
     installed = true;
     platform::spread_pcx_encoding([](int count, const std::function<void(int)>& work) {
         parallel_for(shared_worker_pool(), count, work);
-        run_after_encoding();
     });
 }
 
 }  // namespace
-
-void save_picture_while(const std::function<void()>& meanwhile) {
-    after_encoding = &meanwhile;
-    SAVEPIC();
-    // Not run when the file could not even be begun: nothing would come of it.
-    if (ERRORMSG != MSG_SAVE_FAILED) run_after_encoding();
-    after_encoding = nullptr;
-}
 
 void SAVEPIC() {
     encode_on_the_pool();

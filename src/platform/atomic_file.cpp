@@ -67,6 +67,10 @@ void remove_stale_temporaries(const std::string& folder, const std::string& name
 }  // namespace
 
 bool begin_file_beside(const std::string& host_path, FileBeside& file, int* error) {
+    return prepare_file_beside(host_path, file, error) && open_file_beside(file, error);
+}
+
+bool prepare_file_beside(const std::string& host_path, FileBeside& file, int* error) {
     if (host_path.empty() || host_path.find('\0') != std::string::npos) return fail_with(error, EINVAL);
     const std::size_t slash = host_path.rfind('/');
     const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
@@ -75,20 +79,29 @@ bool begin_file_beside(const std::string& host_path, FileBeside& file, int* erro
     if (name.empty()) return fail_with(error, EISDIR);
 
     // A target the user may not write is not replaced behind its protection.
-    mode_t mode = static_cast<mode_t>(0666 & ~read_umask());
+    int mode = -1;
     struct stat target {};
     if (::stat(host_path.c_str(), &target) == 0) {
         if (S_ISDIR(target.st_mode)) return fail_with(error, EISDIR);
         if (!S_ISREG(target.st_mode)) return fail_with(error, EINVAL);
         if (::faccessat(AT_FDCWD, host_path.c_str(), W_OK, AT_EACCESS) != 0) return fail_with(error, errno);
-        mode = target.st_mode & 0777;
+        mode = static_cast<int>(target.st_mode & 0777);
     }
 
     remove_stale_temporaries(folder, name);
+    file.folder = folder;
+    file.name = name;
+    file.temporary.clear();
+    file.fd = -1;
+    file.mode = mode;
+    return true;
+}
 
+bool open_file_beside(FileBeside& file, int* error) {
+    const mode_t mode = file.mode >= 0 ? static_cast<mode_t>(file.mode) : static_cast<mode_t>(0666 & ~read_umask());
     // The temporary file is hidden beside the target: a write cut short by a crash or a
     // kill leaves no half file under a name anyone would open.
-    std::string temporary = folder + "." + name + ".XXXXXX";
+    std::string temporary = file.folder + "." + file.name + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return fail_with(error, errno);
     // The lock is held until the file has its name, so no other run takes it for stale.
@@ -98,8 +111,6 @@ bool begin_file_beside(const std::string& host_path, FileBeside& file, int* erro
         ::close(fd);
         return fail_with(error, reason);
     }
-    file.folder = folder;
-    file.name = name;
     file.temporary = std::move(temporary);
     file.fd = fd;
     return true;
@@ -116,8 +127,19 @@ bool write_to_file_beside(FileBeside& file, std::span<const char> bytes, int* er
 }
 
 bool put_file_in_place(FileBeside& file, int* error) {
+    return sync_file_beside(file, error) && put_synced_file_in_place(file, error);
+}
+
+bool sync_file_beside(FileBeside& file, int* error) {
+    if (::fsync(file.fd) == 0) return true;
+    const int reason = errno;
+    drop_file_beside(file);
+    return fail_with(error, reason);
+}
+
+bool put_synced_file_in_place(FileBeside& file, int* error) {
     const std::string target = file.folder + file.name;
-    if (::fsync(file.fd) != 0 || std::rename(file.temporary.c_str(), target.c_str()) != 0) {
+    if (std::rename(file.temporary.c_str(), target.c_str()) != 0) {
         const int reason = errno;
         drop_file_beside(file);
         return fail_with(error, reason);

@@ -26,15 +26,24 @@ struct FileBeside {
     std::string name;       // the target's name in it
     std::string temporary;  // the hidden file's path
     int fd = -1;            // open while the file is being written
+    int mode = -1;          // the mode of the file it replaces; -1 for a new file
 };
 
 // Refuses the target as write_file_atomically does, removes the temporary files a killed
 // run left of this name, and opens a new one with the mode the file will have.
 bool begin_file_beside(const std::string& host_path, FileBeside& file, int* error = nullptr);
+// The two halves of that: the refusal and the removal, on the thread that keeps the
+// folder index, and the opening, which may run on any thread.
+bool prepare_file_beside(const std::string& host_path, FileBeside& file, int* error = nullptr);
+bool open_file_beside(FileBeside& file, int* error = nullptr);
 // Appends `bytes`; on failure the file stays open for the caller to drop.
 bool write_to_file_beside(FileBeside& file, std::span<const char> bytes, int* error = nullptr);
 // Syncs the file and renames it over its target; on failure it is removed.
 bool put_file_in_place(FileBeside& file, int* error = nullptr);
+// The two halves of that: the sync, which may run on any thread (it touches nothing but
+// the file), and the rename, on the thread that began the file.
+bool sync_file_beside(FileBeside& file, int* error = nullptr);
+bool put_synced_file_in_place(FileBeside& file, int* error = nullptr);
 // Closes and removes the temporary file, if one is open.
 void drop_file_beside(FileBeside& file);
 

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vx::platform {
 
@@ -25,25 +30,64 @@ void put_u16(std::string& out, std::size_t at, int value) {
 
 ParallelFor parallel_for;
 
+// A run of one: the byte itself, or after 0xC1 when it could be taken for a count.
+inline char* put_single(char* out, std::uint8_t value) {
+    const int high = value >= 0xC0 ? 1 : 0;
+    out[0] = static_cast<char>(0xC1);
+    out[high] = static_cast<char>(value);
+    return out + 1 + high;
+}
+
 // One row, padded with 0 to `bytes_per_line`, as runs of at most 63 equal bytes (a single
 // byte below 0xC0 stands for itself); at most two bytes per pixel, written from `out` on.
 char* encode_row(const std::uint8_t* line, int width, int bytes_per_line, char* out) {
-    const auto at = [&](int x) -> std::uint8_t { return x < width ? line[x] : 0; };
+    bool pad = bytes_per_line > width;  // the one 0 after an odd width, not yet written
     int x = 0;
-    while (x < bytes_per_line) {
-        const std::uint8_t value = at(x);
-        const int limit = std::min(x + max_run, bytes_per_line);
+    while (x < width) {
+#if defined(__SSE2__)
+        // Pixels each unlike the next are runs of one: sixteen are told at once.
+        while (x + 17 <= width) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x + 1));
+            const int alike = _mm_movemask_epi8(_mm_cmpeq_epi8(here, next));
+            const int singles = alike == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(alike));
+            for (int i = 0; i < singles; ++i) out = put_single(out, line[x + i]);
+            x += singles;
+            if (singles < 16) break;
+        }
+#endif
+        const std::uint8_t value = line[x];
+        const int limit = std::min(x + max_run, width);
         int end = x + 1;
-        while (end < limit && at(end) == value) ++end;
-        const int count = end - x;
-        if (count == 1 && value < 0xC0) {
-            *out++ = static_cast<char>(value);
+#if defined(__SSE2__)
+        // Through a long run sixteen pixels at a time.
+        const __m128i run = _mm_set1_epi8(static_cast<char>(value));
+        while (end + 16 <= limit) {
+            const int same = _mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + end)), run));
+            if (same != 0xFFFF) {
+                end += __builtin_ctz(static_cast<unsigned>(~same));
+                break;
+            }
+            end += 16;
+        }
+#endif
+        while (end < limit && line[end] == value) ++end;
+        int count = end - x;
+        // The padding 0 joins a run of zeros that ends the row.
+        if (pad && end == width && value == 0 && count < max_run) {
+            ++count;
+            pad = false;
+        }
+        if (count == 1) {
+            out = put_single(out, value);
         } else {
             *out++ = static_cast<char>(0xC0 | count);
             *out++ = static_cast<char>(value);
         }
         x = end;
     }
+    if (pad) *out++ = 0;
     return out;
 }
 
@@ -136,6 +180,11 @@ void spread_pcx_encoding(ParallelFor runner) { parallel_for = std::move(runner);
 
 std::string encode_pcx(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t stride,
                        const PaletteData& palette) {
+    return encode_pcx_with(parallel_for, pixels, width, height, stride, palette);
+}
+
+std::string encode_pcx_with(const ParallelFor& spread, const std::uint8_t* pixels, int width, int height,
+                            std::ptrdiff_t stride, const PaletteData& palette) {
     // The header holds xmax = width-1 and an even bytes-per-line in 16 bits.
     if (pixels == nullptr || width < 1 || width > 65534 || height < 1 || height > 65536) {
         return {};
@@ -163,27 +212,32 @@ std::string encode_pcx(const std::uint8_t* pixels, int width, int height, std::p
     put_u16(out, 70, std::min(width, 65535));
     put_u16(out, 72, std::min(height, 65535));
 
-    // Rows in bands, each band coded on its own; runs never cross a row.
-    const int bands = std::min(height, parallel_for ? 64 : 1);
-    std::vector<std::string> coded(static_cast<std::size_t>(bands));
+    // Rows in bands, each band coded on its own into a buffer of its worst size (left
+    // unfilled: only what the runs take is touched); runs never cross a row.
+    const int bands = std::min(height, spread ? 64 : 1);
+    struct Band {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+    std::vector<Band> coded(static_cast<std::size_t>(bands));
     const auto code_band = [&](int band) {
         const int first = static_cast<int>(static_cast<long>(height) * band / bands);
         const int last = static_cast<int>(static_cast<long>(height) * (band + 1) / bands);
-        std::string& text = coded[static_cast<std::size_t>(band)];
-        text.resize(static_cast<std::size_t>(last - first) * 2 * static_cast<std::size_t>(bytes_per_line));
-        char* end = text.data();
+        Band& text = coded[static_cast<std::size_t>(band)];
+        text.bytes.reset(new char[static_cast<std::size_t>(last - first) * 2 * static_cast<std::size_t>(bytes_per_line)]);
+        char* end = text.bytes.get();
         for (int y = first; y < last; ++y) end = encode_row(pixels + y * stride, width, bytes_per_line, end);
-        text.resize(static_cast<std::size_t>(end - text.data()));
+        text.size = static_cast<std::size_t>(end - text.bytes.get());
     };
     if (bands > 1) {
-        parallel_for(bands, code_band);
+        spread(bands, code_band);
     } else {
         code_band(0);
     }
     std::size_t size = out.size() + 1 + palette_bytes;
-    for (const std::string& text : coded) size += text.size();
+    for (const Band& text : coded) size += text.size;
     out.reserve(size);
-    for (const std::string& text : coded) out += text;
+    for (const Band& text : coded) out.append(text.bytes.get(), text.size);
 
     out.push_back(static_cast<char>(palette_marker));
     for (const RGB& entry : palette) {

@@ -38,8 +38,11 @@ using ParallelFor = std::function<void(int count, const std::function<void(int)>
 void spread_pcx_encoding(ParallelFor parallel_for);
 
 // Encodes `height` rows of `width` pixels (`stride` bytes apart) with `palette`
-// (components 0..63, written multiplied by 4).
+// (components 0..63, written multiplied by 4), spread as spread_pcx_encoding set.
 std::string encode_pcx(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t stride,
                        const PaletteData& palette);
+// The same, with the rows spread over `spread` (empty: all on the calling thread).
+std::string encode_pcx_with(const ParallelFor& spread, const std::uint8_t* pixels, int width, int height,
+                            std::ptrdiff_t stride, const PaletteData& palette);
 
 }  // namespace vx::platform

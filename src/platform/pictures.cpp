@@ -86,8 +86,8 @@ int make_pcx(int x1, int y1, int x2, int y2, const char* name, const ViewRecord*
     y1 = std::max(y1, 0);
     x2 = std::min(x2, display.width - 1);
     y2 = std::min(y2, display.height - 1);
-    if (x1 > x2 || y1 > y2 || !names_a_file(name)) return 0;
-    const std::string path = dos_to_host_path(name);
+    if (x1 > x2 || y1 > y2) return 0;
+    const std::string path = picture_host_path(name);
     if (path.empty()) return 0;
     std::string bytes = encode_pcx(display.pixels.data() + static_cast<std::size_t>(y1) * display.width + x1,
                                    x2 - x1 + 1, y2 - y1 + 1, display.width, display.palette);
@@ -96,6 +96,8 @@ int make_pcx(int x1, int y1, int x2, int y2, const char* name, const ViewRecord*
 }
 
 }  // namespace
+
+std::string picture_host_path(const char* name) { return names_a_file(name) ? dos_to_host_path(name) : std::string(); }
 
 int PCXMAKE(int x1, int y1, int x2, int y2, const char* name) { return make_pcx(x1, y1, x2, y2, name, nullptr); }
 

@@ -1,6 +1,8 @@
 // PCX pictures named by DOS names, read onto and written from the screen.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 #include "platform/view_record.h"
 
@@ -16,5 +18,8 @@ int PCXPUT(int mode, int x, int y, const char* name);
 int PCXMAKE(int x1, int y1, int x2, int y2, const char* name);
 // PCXMAKE with the view the picture was computed from in the header.
 int pcx_make_with_view(int x1, int y1, int x2, int y2, const char* name, const ViewRecord& view);
+// The host path a picture named `name` is written to; empty when the name names no file
+// (no name before its first dot, as DOS wants, or no folder for it).
+std::string picture_host_path(const char* name);
 
 }  // namespace vx::platform

@@ -82,14 +82,16 @@ void precalc() {
     const bool aborted = BOKSTAV == 27;
     BOKSTAV = 'k';
     ftime(&D);
-    // The picture's time, from what its dots cost as the renderer computes them.
+    MOUSESHOW();
+    // The preview takes a moment: it stays until it has been seen, or a key or click.
+    // Meanwhile its estimate times some of the picture's own pixels.
+    if (!aborted) keep_in_view(PREVIEW_SHOWN_US);
+    end_preview_probe();
+    // The picture's time, from what the preview stands for as the renderer computes it.
     const TimeSplit time = split_time(preview_work_ms() * resolution_factor());
     HTIME1 = time.hours;
     TEMP_TIME3 = time.minutes;
     ELAPSED_TIME2 = time.seconds;
-    MOUSESHOW();
-    // The preview takes a moment: it stays until it has been seen, or a key or click.
-    if (!aborted) keep_in_view(PREVIEW_SHOWN_US);
 }
 
 void switch_screen() {

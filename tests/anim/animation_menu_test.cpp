@@ -2,7 +2,10 @@
 // run and the render run that writes one picture per frame.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,7 +20,10 @@
 #include "engine/renderer.h"
 #include "engine/preview.h"
 #include "engine/timing.h"
+#include "platform/display.h"
 #include "platform/pcx.h"
+#include "platform/screen_store.h"
+#include "platform/video.h"
 #include "support/menu_fixture.h"
 #include "ui/keep_in_view.h"
 
@@ -155,6 +161,21 @@ TEST_F(AnimationMenuTest, EscapeStopsThePreviewRun) {
     EXPECT_LT(STEP, 50);
 }
 
+// Every file of `folder` (hidden ones too): its name, a line break and its bytes, sorted.
+std::vector<std::string> folder_contents(const std::filesystem::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::FILE* file = std::fopen(entry.path().c_str(), "rb");
+        std::string bytes;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+        std::fclose(file);
+        files.push_back(entry.path().filename().string() + "\n" + bytes);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 // The colour the reference formula gives pixel (x, y) of a frame rendered with the current values.
 int reference_colour(int x, int y, int maxx, int maxy) {
     const double rangex = 1 / ZOOM * 5.4, rangey = 1 / ZOOM * 4.0;
@@ -210,19 +231,6 @@ TEST_F(AnimationMenuTest, RenderRunWritesEveryFrame) {
 }
 
 TEST_F(AnimationMenuTest, FrameFilesAreByteForByteTheOnePixelWalksWithSoundOnAndOff) {
-    const auto contents = [](const std::filesystem::path& folder) {
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            std::FILE* file = std::fopen(entry.path().c_str(), "rb");
-            std::string bytes;
-            char buffer[4096];
-            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
-            std::fclose(file);
-            files.push_back(entry.path().filename().string() + "\n" + bytes);
-        }
-        std::sort(files.begin(), files.end());
-        return files;
-    };
     for (const int music : {0, 1}) {
         std::vector<std::string> frames[2];
         for (const PixelPath path : {PixelPath::reference, PixelPath::fast}) {
@@ -236,12 +244,91 @@ TEST_F(AnimationMenuTest, FrameFilesAreByteForByteTheOnePixelWalksWithSoundOnAnd
             use_pixel_path(path);
             run_menu(animation_button(5) + "idle 30\n");
             EXPECT_TRUE(status_shows("Animation saved!")) << music;
-            frames[path == PixelPath::fast] = contents(folder);
+            frames[path == PixelPath::fast] = folder_contents(folder);
         }
         use_pixel_path(PixelPath::fast);
         ASSERT_EQ(frames[1].size(), music == 1 ? 3U : 12U);
         EXPECT_TRUE(frames[0] == frames[1]) << "sound " << music;
     }
+}
+
+// What a render run that stopped at a frame it could not write leaves behind.
+struct StoppedRun {
+    std::vector<std::string> files;
+    unsigned short step = 0;
+    ImageParams values;
+    std::vector<std::uint8_t> stored;  // the stored picture, as Switch Screen shows it
+    bool failed = false;
+    bool operator==(const StoppedRun& o) const {
+        return files == o.files && step == o.step && values.P == o.values.P && values.Q == o.values.Q &&
+               values.ZOOM == o.values.ZOOM && values.ITER == o.values.ITER && stored == o.stored && failed == o.failed;
+    }
+};
+
+// A frame that does not fit (the file size limit lies between the frames' sizes) ends the
+// run where it failed, also when the files are written behind the drawing and the failure
+// comes to light frames later: the same files as one after the other, no hidden file left,
+// the failed frame's values and picture kept.
+TEST_F(AnimationMenuTest, AFrameThatCannotBeWrittenEndsTheRunAtThatFrame) {
+    const auto run = [&](const std::string& name, PixelPath path) {
+        const std::filesystem::path folder = dir.path / name;
+        std::filesystem::create_directory(folder);
+        image_params = ImageParams{};
+        animation_frames = AnimationFrames{};
+        small_animation(12);
+        ZOOMANIMSTOP = 4000;
+        FILEE.assign((name + "\\FR                                              ").c_str());
+        use_pixel_path(path);
+        run_menu(animation_button(5) + "idle 30\n");
+        use_pixel_path(PixelPath::fast);
+        StoppedRun left{folder_contents(folder), STEP, image_params, {}, status_shows("Error while saving picture! (I/O error)")};
+        RES320();
+        if (XMSSCREENPUT(HANDLE) == 1) left.stored.assign(display.pixels.begin(), display.pixels.begin() + 320 * 200);
+        RES800();  // the menu's mode again, for the next run
+        return left;
+    };
+    // The frames' sizes when every one fits. The limit lets every frame up to the last one
+    // that is larger than all before it fit; that one (`failing`, from 0) does not.
+    const StoppedRun all = run("all", PixelPath::fast);
+    ASSERT_EQ(all.files.size(), 12U);
+    std::size_t failing = 0;
+    std::size_t largest = 0;  // of the frames before it
+    for (std::size_t i = 1, before = all.files[0].size(); i < all.files.size(); before = std::max(before, all.files[i++].size()))
+        if (all.files[i].size() > before) {
+            failing = i;
+            largest = before;
+        }
+    ASSERT_GT(failing, 0U) << "no frame is larger than the ones before it";
+    const std::size_t limit = largest - std::string("FR01.pcx\n").size();
+
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const StoppedRun serial = run("serial", PixelPath::reference);
+    const StoppedRun behind = run("behind", PixelPath::fast);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_TRUE(serial.failed);
+    EXPECT_EQ(serial.step, failing + 1);
+    EXPECT_EQ(serial.files.size(), failing);
+    EXPECT_TRUE(std::equal(serial.files.begin(), serial.files.end(), all.files.begin()));
+    EXPECT_FALSE(serial.stored.empty());
+    EXPECT_TRUE(behind == serial) << "stopped at frame " << behind.step << " with " << behind.files.size()
+                                  << " files, against frame " << serial.step;
+
+    // The last frame, which is written as it comes, refused: a folder has its name.
+    for (const char* name : {"serial_last", "behind_last"})
+        std::filesystem::create_directories(dir.path / name / "FR12.pcx");
+    const StoppedRun serial_last = run("serial_last", PixelPath::reference);
+    const StoppedRun behind_last = run("behind_last", PixelPath::fast);
+    EXPECT_TRUE(serial_last.failed);
+    EXPECT_EQ(serial_last.step, 12);
+    EXPECT_EQ(serial_last.files.size(), 12U);  // eleven frames and the folder
+    EXPECT_TRUE(behind_last == serial_last) << "stopped at frame " << behind_last.step;
 }
 
 TEST_F(AnimationMenuTest, EscapeEndsTheRunWithWholeFramesOnly) {

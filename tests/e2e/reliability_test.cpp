@@ -72,7 +72,8 @@ TEST(Reliability, KilledRenderRunsLeaveOnlyWholeFrames) {
         // kill at a moment of the run.
         for (int i = 0; i < 2000 && !holds_a_named_file(dir.path / "frames"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<>(0, 300)(random)));
+        // (300 frames at 1024*768 take a quarter of a second on a fast machine.)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<>(0, 100)(random)));
         kill(pid, signal);
         const auto result = finish_program(pid, dir.path);
         EXPECT_EQ(result.status, signal == SIGKILL ? -1 : 128 + signal);

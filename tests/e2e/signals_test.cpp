@@ -113,6 +113,10 @@ TEST(Signals, EndAnAnimationWithWholeFramesOnly) {
         }
         EXPECT_GE(frames, 3);
         EXPECT_LT(frames, 400);  // ended during the run
+        // The frames on their way when the signal came were finished and named in order.
+        char last[16];
+        std::snprintf(last, sizeof last, "f%03d.pcx", frames);
+        EXPECT_TRUE(fs::exists(dir.path / "frames" / last)) << frames << " frames, but no " << last;
         std::printf("signal %d during an animation: ended %.3f s after it, %d frames written\n", signal,
                     ended.seconds, frames);
     }

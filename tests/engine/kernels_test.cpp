@@ -304,6 +304,34 @@ TEST_P(KernelsOnRows, EveryPathGivesTheReferenceCountsOfEveryRow) {
 INSTANTIATE_TEST_SUITE_P(Formulas, KernelsOnRows, ::testing::Values(mandel, mandel_z4, mandel_fun),
                          [](const auto& info) { return "formula" + std::to_string(info.param); });
 
+// What each point cost: an escaped point took as many steps as its count; one that
+// never escapes took the cap's steps, or fewer where its orbit was found repeating (the
+// points inside the main bulb settle at once). Every formula on every path.
+TEST(Kernels, StepsTellWhatEachPointCost) {
+    const std::vector<double> p1 = walk(-2.1, 0.05, 60);  // outside, inside and the edge
+    const double q1[] = {0.0, 0.3};
+    constexpr double cap = 5000;
+    for (int type = mandel; type <= mandel_cos; ++type) {
+        for (KernelPath path : all_paths) {
+            if (!kernel_path_available(path)) continue;
+            std::vector<std::uint32_t> counts(120), steps(120, 0);
+            ASSERT_TRUE(count_rows_with(path, type, p1.data(), 60, q1, 2, cap, exponent, counts.data(), nullptr,
+                                        steps.data()));
+            int repeating = 0;
+            for (std::size_t i = 0; i < counts.size(); ++i) {
+                if (counts[i] != 0) {
+                    EXPECT_EQ(steps[i], counts[i]) << "formula " << type << ", path " << kernel_path_name(path) << ", point " << i;
+                } else {
+                    EXPECT_GE(steps[i], 1U) << "formula " << type << ", point " << i;
+                    EXPECT_LE(steps[i], cap + 64) << "formula " << type << ", point " << i;
+                    repeating += steps[i] < cap;
+                }
+            }
+            if (type == mandel) EXPECT_GT(repeating, 10) << kernel_path_name(path);
+        }
+    }
+}
+
 // Points on the real axis near -1.9, where the orbit wanders chaotically inside the set:
 // it neither escapes nor repeats exactly for far more steps than a test can wait for
 // (none of these repeats within 4e8 steps).

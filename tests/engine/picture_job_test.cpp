@@ -316,6 +316,55 @@ TEST(WorkerPool, AFailureOnAWorkerReachesTheCaller) {
     }
 }
 
+// A job that notes, for every worker, the order in which it entered the jobs.
+class OrderedJob final : public PoolJob {
+public:
+    OrderedJob(std::atomic<int>& clock, int threads, std::chrono::microseconds hold)
+        : clock_(clock), entered_(static_cast<std::size_t>(threads) + 1), hold_(hold) {}
+    void work(int worker) override {
+        entered_[static_cast<std::size_t>(worker)].store(clock_.fetch_add(1) + 1);
+        std::this_thread::sleep_for(hold_);
+        runs_.fetch_add(1);
+    }
+    int runs() const { return runs_.load(); }
+    int entered(int worker) const { return entered_[static_cast<std::size_t>(worker)].load(); }
+
+private:
+    std::atomic<int>& clock_;
+    std::vector<std::atomic<int>> entered_;
+    std::chrono::microseconds hold_;
+    std::atomic<int> runs_{0};
+};
+
+// Jobs started while others run follow them: every worker goes through every job once,
+// in the order they were started, and a third job waits for the first to be finished.
+TEST(WorkerPool, JobsStartedWhileOthersRunFollowThemInOrder) {
+    for (const int workers : {1, 4}) {
+        WorkerPool pool(workers);
+        std::atomic<int> clock{0};
+        OrderedJob first(clock, workers, std::chrono::milliseconds(20));
+        OrderedJob second(clock, workers, std::chrono::microseconds(0));
+        OrderedJob third(clock, workers, std::chrono::microseconds(0));
+        pool.start(first);
+        pool.start(second);
+        EXPECT_TRUE(pool.running(first));
+        EXPECT_TRUE(pool.running(second));
+        pool.start(third);  // the first is finished to make room
+        EXPECT_FALSE(pool.running(first));
+        EXPECT_EQ(first.runs(), workers);
+        pool.finish(third);
+        EXPECT_TRUE(pool.running(second));  // finished by its owner only
+        pool.finish(second);
+        EXPECT_FALSE(pool.running());
+        for (int w = 1; w <= workers; ++w) {
+            EXPECT_LT(first.entered(w), second.entered(w)) << "worker " << w;
+            EXPECT_LT(second.entered(w), third.entered(w)) << "worker " << w;
+        }
+        EXPECT_EQ(second.runs(), workers);
+        EXPECT_EQ(third.runs(), workers);
+    }
+}
+
 TEST(WorkerPool, ParallelForRunsEveryIndexOnce) {
     for (const int workers : {0, 1, 5}) {
         WorkerPool pool(workers == 0 ? WorkerPool::caller_only : workers);

@@ -3,6 +3,7 @@
 #include "engine/colouring.h"
 #include "engine/formulas.h"
 #include "engine/preview.h"
+#include "engine/row_pool.h"
 #include "engine/view.h"
 #include "support/engine_fixture.h"
 
@@ -64,6 +65,7 @@ TEST_F(PreviewTest, EscapeStopsAfterTheRowAndOtherKeysAreKept) {
     EXPECT_EQ(ENDANIM, 27);
     EXPECT_LT(YCORD, 121);
     EXPECT_EQ(GETPOINT(247, 119), 235);
+    EXPECT_FALSE(shared_worker_pool().running());  // no probe after an aborted preview
 
     ERRORMSG = MSG_NONE;
     BOKSTAV = 'k';
@@ -72,6 +74,72 @@ TEST_F(PreviewTest, EscapeStopsAfterTheRowAndOtherKeysAreKept) {
     EXPECT_EQ(BOKSTAV, 'x');
     EXPECT_EQ(ENDANIM, 'x');
     EXPECT_EQ(ERRORMSG, MSG_NONE);
+}
+
+// The neck of the set at a deep cap: pixels by its edge take billions of steps. No
+// estimate yet.
+void deep_neck() {
+    P = -0.7501;
+    Q = 0.0003;
+    ZOOM = 30;
+    ITER = 4e9;
+    RESO.assign("320*200 ");
+    reset_preview_work();
+}
+
+// A whole preview leaves the pool computing pieces of the picture for the estimate; its
+// share of the estimate comes when the probe is ended, which frees the pool at once.
+TEST_F(PreviewTest, AWholePreviewProbesThePictureUntilTheProbeIsEnded) {
+    deep_neck();
+    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
+    EXPECT_EQ(YCORD, 121);
+    EXPECT_TRUE(shared_worker_pool().running());
+    EXPECT_EQ(preview_work_ms(), 0.0);
+    end_preview_probe();
+    EXPECT_FALSE(shared_worker_pool().running());
+    const double work = preview_work_ms();
+    EXPECT_GT(work, 0.0);
+    end_preview_probe();  // none runs: nothing more
+    EXPECT_EQ(preview_work_ms(), work);
+    // The next preview ends a probe still running before it starts.
+    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
+    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
+    EXPECT_GT(preview_work_ms(), work);  // the first of the two added its share
+    reset_preview_work();
+    EXPECT_FALSE(shared_worker_pool().running());
+    EXPECT_EQ(preview_work_ms(), 0.0);
+}
+
+// In a preview run the frames' shares are kept back until the run ends; a reset drops
+// them and ends the keeping.
+TEST_F(PreviewTest, APreviewRunKeepsTheFramesSharesForItsEnd) {
+    deep_neck();
+    begin_preview_frames();
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
+        EXPECT_TRUE(shared_worker_pool().running());
+        end_preview_probe();
+        EXPECT_FALSE(shared_worker_pool().running());
+    }
+    EXPECT_EQ(preview_work_ms(), 0.0);
+    end_preview_frames();
+    const double work = preview_work_ms();
+    EXPECT_GT(work, 0.0);
+    end_preview_frames();  // nothing kept any more
+    EXPECT_EQ(preview_work_ms(), work);
+    // A preview after the run adds its share when its probe ends.
+    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
+    end_preview_probe();
+    EXPECT_GT(preview_work_ms(), work);
+
+    reset_preview_work();
+    begin_preview_frames();
+    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
+    reset_preview_work();
+    EXPECT_FALSE(shared_worker_pool().running());
+    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
+    end_preview_probe();
+    EXPECT_GT(preview_work_ms(), 0.0);  // no longer kept back
 }
 
 }  // namespace

@@ -169,6 +169,19 @@ TEST(PcxEncode, HeaderFields) {
 
 // Exact row coding of one-row pictures: runs stop at 63 and at the row's end, the pad
 // byte joins the row, and bytes >= 0xC0 always go as a run.
+// `count` values from `first` on, one each.
+Bytes counting(int first, int count) {
+    Bytes bytes;
+    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<std::uint8_t>(first + i));
+    return bytes;
+}
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes bytes;
+    for (const Bytes& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+    return bytes;
+}
+
 TEST(PcxEncode, RowCoding) {
     struct Case {
         const char* name;
@@ -188,6 +201,12 @@ TEST(PcxEncode, RowCoding) {
         {"63 run", run63, {0xFF, 5, 0}},
         {"64 run", run64, {0xFF, 5, 5}},
         {"127 high run + pad", run127, {0xFF, 0xC7, 0xFF, 0xC7, 0xC1, 0xC7, 0}},
+        {"63 zeros + pad", Bytes(63, 0), {0xFF, 0, 0}},
+        {"long literals", counting(1, 40), counting(1, 40)},
+        {"a pair after fifteen literals", joined({counting(1, 16), {16}, counting(17, 4)}),
+         joined({counting(1, 15), {0xC2, 16}, counting(17, 4), {0}})},
+        {"a high byte among literals", joined({counting(1, 10), {0xC5}, counting(11, 20)}),
+         joined({counting(1, 10), {0xC1, 0xC5}, counting(11, 20), {0}})},
     };
     for (const Case& c : cases) {
         const int width = static_cast<int>(c.row.size());
@@ -195,6 +214,45 @@ TEST(PcxEncode, RowCoding) {
         ASSERT_EQ(file.size(), 128 + c.coded.size() + 769) << c.name;
         const Bytes coded(file.begin() + 128, file.end() - 769);
         EXPECT_EQ(coded, c.coded) << c.name;
+    }
+}
+
+// The row coding as the format states it, one byte at a time.
+Bytes plainly_coded(const Bytes& row) {
+    Bytes padded = row;
+    if (padded.size() % 2 != 0) padded.push_back(0);
+    Bytes coded;
+    for (std::size_t x = 0; x < padded.size();) {
+        std::size_t end = x + 1;
+        while (end < padded.size() && end - x < 63 && padded[end] == padded[x]) ++end;
+        if (end - x > 1 || padded[x] >= 0xC0) coded.push_back(static_cast<std::uint8_t>(0xC0 | (end - x)));
+        coded.push_back(padded[x]);
+        x = end;
+    }
+    return coded;
+}
+
+// Rows of every kind of stretch (lone pixels low and high, short and long runs, zeros at
+// the end of odd rows), at widths around the sixteen pixels told at once.
+TEST(PcxEncode, RowsAreCodedAsTheFormatStatesIt) {
+    std::uint32_t seed = 12345;
+    const auto random = [&seed](std::uint32_t below) {
+        seed = seed * 1664525U + 1013904223U;
+        return (seed >> 8) % below;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const int width = 1 + static_cast<int>(random(round < 200 ? 40 : 300));
+        Bytes row;
+        while (static_cast<int>(row.size()) < width) {
+            const std::uint8_t value = random(4) == 0 ? 0 : static_cast<std::uint8_t>(random(256));
+            const std::uint32_t kind = random(3);
+            const std::size_t length = kind == 0 ? 1 : kind == 1 ? 2 + random(6) : 10 + random(120);
+            row.insert(row.end(), length, value);
+        }
+        row.resize(static_cast<std::size_t>(width));
+        const std::string file = encode_pcx(row.data(), width, 1, width, PaletteData{});
+        const Bytes coded(file.begin() + 128, file.end() - 769);
+        ASSERT_EQ(coded, plainly_coded(row)) << "round " << round << ", width " << width;
     }
 }
 

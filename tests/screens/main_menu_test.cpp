@@ -7,6 +7,7 @@
 #include "cd/simulated_disc.h"
 #include "engine/image_params.h"
 #include "engine/preview.h"
+#include "engine/row_pool.h"
 #include "engine/timing.h"
 #include "platform/pictures.h"
 #include "support/menu_fixture.h"
@@ -56,6 +57,25 @@ TEST_F(MainMenuTest, PrecalcDrawsThePreviewAndEstimatesTheFullPicture) {
     EXPECT_EQ(BOKSTAV, 'k');
     EXPECT_EQ(YCORD, 121);  // the whole preview ran
     EXPECT_TRUE(pointer_state.shown);
+}
+
+// While the preview is held on the screen its estimate computes pieces of the picture;
+// when the hold ends (here by a key) the probe stops and the estimate is made of what it
+// found so far.
+TEST_F(MainMenuTest, PrecalcsProbeEndsWithTheHold) {
+    P = -0.7501;
+    Q = 0.0003;
+    ZOOM = 30;
+    ITER = 4e9;  // pixels by the edge of the neck take billions of steps
+    RESO.assign("320*200 ");
+    run_menu(menu_click(BUTTON_PRECALC) + "idle 30\nkey x\nidle 30\n");  // the key comes in the hold
+    EXPECT_FALSE(shared_worker_pool().running());
+    EXPECT_GT(preview_work_ms(), 0.0);
+    const TimeSplit time = split_time(preview_work_ms() * 13.333);
+    EXPECT_EQ(HTIME1, time.hours);
+    EXPECT_EQ(TEMP_TIME3, time.minutes);
+    EXPECT_EQ(ELAPSED_TIME2, time.seconds > 59 ? 59 : time.seconds);
+    EXPECT_EQ(BOKSTAV, 'x');  // the key that ended the hold, read by the menu
 }
 
 // The preview is drawn in a moment; it stays on the screen for a second before the menu
@@ -116,6 +136,7 @@ TEST_F(MainMenuTest, EstimateFactorsByResolution) {
 }
 
 TEST_F(MainMenuTest, SwitchScreenBeforeAndAfterAPicture) {
+    TempDir dir;  // for the screenshots
     run_menu(menu_click(BUTTON_SWITCH_SCREEN) + "idle 30\nshot empty.pcx\nkey space\nidle 30\n");
     EXPECT_EQ(MAXX, 799);
     EXPECT_EQ(TEMPPAL, PaletteData{});

@@ -1,0 +1,326 @@
+#include "engine/frame_files.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "engine/program_state.h"
+#include "engine/row_pool.h"
+#include "engine/save_picture.h"
+#include "engine/stored_picture.h"
+#include "platform/atomic_file.h"
+#include "platform/display.h"
+#include "platform/pcx.h"
+#include "platform/pictures.h"
+#include "platform/screen_store.h"
+
+namespace vx::engine {
+
+namespace {
+
+struct Frame {
+    enum class State { waiting, writing, written, failed };
+    FrameMoment moment;
+    platform::FileBeside file;
+    State state = State::waiting;
+};
+
+// Encodes the frame and opens, writes and syncs its hidden file; on failure the file is
+// gone.
+bool write_frame(Frame& frame) {
+    const FrameMoment& m = frame.moment;
+    try {
+        std::string bytes = platform::encode_pcx_with({}, m.pixels.data(), m.width, m.height, m.width, m.palette);
+        if (!bytes.empty() && platform::put_view_record(bytes, m.view) && platform::open_file_beside(frame.file) &&
+            platform::write_to_file_beside(frame.file, bytes) && platform::sync_file_beside(frame.file))
+            return true;
+    } catch (const std::bad_alloc&) {
+    }
+    platform::drop_file_beside(frame.file);
+    return false;
+}
+
+class Writers {
+public:
+    ~Writers() { stop(); }
+
+    void start(int count) {
+        stop();
+        std::lock_guard lock(mutex_);
+        quitting_ = false;
+        cancelled_ = false;
+        limit_ = static_cast<std::size_t>(count) + 2;
+        for (int i = 0; i < count; ++i) {
+            try {
+                threads_.emplace_back([this] { run(); });
+            } catch (const std::system_error&) {
+                break;  // those the system gave
+            }
+        }
+    }
+
+    bool running() const { return !threads_.empty(); }
+    int threads() const { return static_cast<int>(threads_.size()); }
+
+    // Puts the written frames in place in order, while more than `keep` are on their way
+    // waiting for the oldest. A frame that failed is taken out and returned, every later
+    // one removed unnamed.
+    std::unique_ptr<Frame> settle(std::size_t keep) {
+        std::unique_lock lock(mutex_);
+        while (!frames_.empty()) {
+            Frame& oldest = *frames_.front();
+            if (oldest.state == Frame::State::written) {
+                lock.unlock();
+                const bool named = platform::put_synced_file_in_place(oldest.file);
+                lock.lock();
+                if (named) {
+                    spare_.push_back(std::move(frames_.front()));
+                    frames_.pop_front();
+                    continue;
+                }
+                oldest.state = Frame::State::failed;
+            }
+            if (oldest.state == Frame::State::failed) {
+                cancelled_ = true;
+                landed_.wait(lock, [&] {
+                    return std::none_of(frames_.begin(), frames_.end(),
+                                        [](const auto& f) { return f->state == Frame::State::writing; });
+                });
+                std::unique_ptr<Frame> failed = std::move(frames_.front());
+                frames_.pop_front();
+                for (const auto& later : frames_) platform::drop_file_beside(later->file);
+                frames_.clear();
+                return failed;
+            }
+            if (frames_.size() <= keep) break;
+            landed_.wait(lock);
+        }
+        return nullptr;
+    }
+
+    std::size_t limit() const { return limit_; }
+
+    // A frame to fill: one put in place before, with its memory, or a new one.
+    std::unique_ptr<Frame> fresh() {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) return std::make_unique<Frame>();
+        std::unique_ptr<Frame> frame = std::move(spare_.back());
+        spare_.pop_back();
+        frame->file = {};
+        frame->state = Frame::State::waiting;
+        return frame;
+    }
+
+    void add(std::unique_ptr<Frame> frame) {
+        {
+            std::lock_guard lock(mutex_);
+            frames_.push_back(std::move(frame));
+        }
+        work_.notify_one();
+    }
+
+    // Every frame is settled first.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            quitting_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+        threads_.clear();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            Frame* next = nullptr;
+            work_.wait(lock, [&] {
+                if (!cancelled_)
+                    for (const auto& f : frames_)
+                        if (f->state == Frame::State::waiting) {
+                            next = f.get();
+                            return true;
+                        }
+                return quitting_;
+            });
+            if (next == nullptr) return;
+            next->state = Frame::State::writing;
+            lock.unlock();
+            const bool written = write_frame(*next);
+            lock.lock();
+            next->state = written ? Frame::State::written : Frame::State::failed;
+            landed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable work_;    // writers: a frame waits, or the end
+    std::condition_variable landed_;  // the drawing thread: a frame was written or failed
+    std::deque<std::unique_ptr<Frame>> frames_;  // oldest first
+    // Frames put in place, kept with their memory for the next frames and runs (as many
+    // as were ever on their way at once).
+    std::vector<std::unique_ptr<Frame>> spare_;
+    std::vector<std::thread> threads_;
+    std::size_t limit_ = 0;
+    bool quitting_ = false;
+    bool cancelled_ = false;  // a frame failed: the later ones are not written
+};
+
+// At namespace scope, so that it outlives the exit handler that finishes a run cut off.
+Writers writer_threads;
+Writers& writers() { return writer_threads; }
+
+void take_moment(FrameMoment& m) {
+    m.params = image_params;
+    m.working = working_values;
+    m.renderer = renderer_state;
+    m.width = platform::display.width;
+    m.height = platform::display.height;
+    const auto size = static_cast<std::ptrdiff_t>(m.width) * m.height;
+    m.pixels.assign(platform::display.pixels.begin(), platform::display.pixels.begin() + size);
+    m.palette = platform::display.palette;
+    m.saveres = SAVERES;
+    m.temppal = TEMPPAL;
+    m.view = stored_picture.view;
+}
+
+// The run as it was when the frame that failed was handed over, its picture stored.
+void put_back(const FrameMoment& m) {
+    image_params = m.params;
+    working_values = m.working;
+    renderer_state = m.renderer;
+    if (platform::display.width == m.width && platform::display.height == m.height) {
+        std::copy(m.pixels.begin(), m.pixels.end(), platform::display.pixels.begin());
+        platform::XMSFREE(HANDLE);
+        HANDLE = platform::XMSSCREENGET();
+    }
+    SAVERES = m.saveres;
+    TEMPPAL = m.temppal;
+    stored_picture.view = m.view;
+}
+
+void say(bool saved) {
+    ER = saved ? 1 : 0;
+    ERRORMSG = saved ? MSG_PICTURE_SAVED : MSG_SAVE_FAILED;
+}
+
+// Settles with at most `keep` frames left on their way; false when one failed, the run
+// then put back to it.
+bool settle(std::size_t keep) {
+    const std::unique_ptr<Frame> failed = writers().settle(keep);
+    if (!failed) return true;
+    put_back(failed->moment);
+    say(false);
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+// The writers a run starts.
+int run_writers() {
+    // A writer encodes a frame in about the time a few workers compute one. The one-pixel
+    // walk writes its frames itself, one after the other, as the program of old did.
+    const int threads = shared_worker_pool().threads();
+    const bool behind = pixel_path_in_use() == PixelPath::fast && threads > 0;
+    return behind ? std::clamp(threads / 4, 1, 4) : 0;
+}
+
+}  // namespace
+
+void begin_frame_files() { writers().start(run_writers()); }
+
+int frame_worker_threads() {
+    const int writing = run_writers();
+    const int threads = shared_worker_pool().threads();
+    if (writing == 0) return 0;
+    return threads - (writing + 1) < 1 ? threads : threads - (writing + 1);
+}
+
+namespace {
+
+// The last frame, written on this thread: nothing else is drawn or computed now.
+void write_last_frame(const std::string& path) {
+    platform::FileBeside file;
+    bool written = false;
+    try {
+        WorkerPool& pool = frame_workers();
+        const platform::ParallelFor spread = [&pool](int count, const std::function<void(int)>& work) {
+            parallel_for(pool, count, work);
+        };
+        std::string bytes = platform::encode_pcx_with(spread, platform::display.pixels.data(), platform::display.width,
+                                                      platform::display.height, platform::display.width,
+                                                      platform::display.palette);
+        written = !bytes.empty() && platform::put_view_record(bytes, stored_picture.view) &&
+                  platform::prepare_file_beside(path, file) && platform::open_file_beside(file) &&
+                  platform::write_to_file_beside(file, bytes) && platform::sync_file_beside(file);
+    } catch (const std::bad_alloc&) {
+    }
+    // The frames before it come first: when one of them failed, this one is not kept.
+    if (!settle(0)) {
+        platform::drop_file_beside(file);
+        return;
+    }
+    say(written && platform::put_synced_file_in_place(file));
+    if (!written) platform::drop_file_beside(file);
+}
+
+}  // namespace
+
+void hand_over_frame(bool last) {
+    Writers& w = writers();
+    if (!w.running()) {
+        SAVEPIC();
+        return;
+    }
+    if (last) {
+        write_last_frame(platform::picture_host_path(FILEE.c_str()));
+        return;
+    }
+    if (!settle(w.limit() - 1)) return;
+    std::unique_ptr<Frame> frame = w.fresh();
+    const std::string path = platform::picture_host_path(FILEE.c_str());
+    bool begun = !path.empty() && platform::prepare_file_beside(path, frame->file);
+    if (begun) {
+        try {
+            take_moment(frame->moment);
+        } catch (const std::bad_alloc&) {
+            platform::drop_file_beside(frame->file);
+            begun = false;
+        }
+    }
+    if (!begun) {
+        // This frame fails, unless one before it already did.
+        if (settle(0)) say(false);
+        return;
+    }
+    w.add(std::move(frame));
+    say(true);
+}
+
+WorkerPool& frame_workers() {
+    const int writing = writers().threads();
+    return writing == 0 ? shared_worker_pool() : worker_pool_beside(writing + 1);
+}
+
+bool finish_frame_files() {
+    const bool whole = settle(0);
+    writers().stop();
+    return whole;
+}
+
+void reset_frame_files() {
+    writers().settle(0);
+    writers().stop();
+}
+
+}  // namespace vx::engine

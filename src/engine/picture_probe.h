@@ -1,0 +1,59 @@
+// Some pieces of a picture computed ahead on the worker pool, only to time them: the
+// preview's estimate computes the pieces around its slowest dots while the preview is
+// held on the screen, and stops the moment the hold ends.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/passes.h"
+#include "engine/picture_job.h"
+#include "engine/render_estimate.h"
+#include "engine/row_pool.h"
+
+namespace vx::engine {
+
+class PictureProbe final : public PoolJob {
+public:
+    PictureProbe() = default;
+    ~PictureProbe() override;
+    PictureProbe(const PictureProbe&) = delete;
+    PictureProbe& operator=(const PictureProbe&) = delete;
+
+    // Starts computing the pieces `order` names, in that order, of the picture `passes`
+    // plan, cut as `pieces`, with the fast kernels. False (nothing runs) when the memory
+    // for it cannot be had, the pool has no workers or there is nothing to compute.
+    bool start(WorkerPool& pool, const PictureFormula& formula, const std::array<PassPlan, 4>& passes,
+               const std::vector<PicturePiece>& pieces, const std::vector<int>& order);
+    // Stops at once, the pieces in the kernels abandoned where they are; what every piece
+    // begun took, or had taken when it was stopped. Nothing when none was started.
+    std::vector<ProbedPiece> stop();
+    // How long the last probe ran before it was stopped, in milliseconds.
+    double ran_ms() const { return ran_ms_; }
+    bool running() const { return pool_ != nullptr; }
+
+    void work(int worker) override;
+
+private:
+    struct alignas(64) Slot {
+        std::atomic<std::int64_t> began_ns{0};  // 0: not begun
+        std::atomic<std::int64_t> took_ns{-1};  // -1: not done
+    };
+
+    WorkerPool* pool_ = nullptr;
+    PictureFormula formula_;
+    std::array<PassPlan, 4> passes_;
+    std::vector<PicturePiece> pieces_;
+    std::vector<int> order_;
+    std::vector<JobBuffer<std::uint32_t>> counts_;  // one per worker, the caller's first
+    std::unique_ptr<Slot[]> slots_;
+    std::atomic<bool> stop_{false};
+    std::int64_t started_ns_ = 0;
+    double ran_ms_ = 0.0;
+    alignas(64) std::atomic<int> next_{0};
+};
+
+}  // namespace vx::engine

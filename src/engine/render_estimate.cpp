@@ -1,0 +1,331 @@
+#include "engine/render_estimate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <new>
+#include <numeric>
+
+#include "engine/picture_job.h"
+
+namespace vx::engine {
+
+namespace {
+
+// Free times of a set of lanes (or workers): each new task goes to the one free first.
+class Schedule {
+public:
+    explicit Schedule(int n) : free_(static_cast<std::size_t>(std::max(1, n)), 0.0) {}
+    // The task's end; it begins no sooner than `from`.
+    double add(double length, double from = 0.0) {
+        auto first = std::min_element(free_.begin(), free_.end());
+        *first = std::max(*first, from) + length;
+        return *first;
+    }
+    double end() const { return *std::max_element(free_.begin(), free_.end()); }
+
+private:
+    std::vector<double> free_;
+};
+
+// The passes' first column and row, as the renderer draws them.
+constexpr int firsts[4][2] = {{0, 0}, {1, 1}, {0, 1}, {1, 0}};
+
+int pass_rows(int pass, int height) { return (height - 1 - firsts[pass][1]) / 2 + 1; }
+
+// The dot (of `count`) nearest to pixel `at` of `last + 1`.
+int nearest(int at, int last, int count) {
+    return std::clamp(static_cast<int>(std::lround(static_cast<double>(at) * count / last)), 0, count - 1);
+}
+
+bool usable(const DotSample& dots, int width, int height) {
+    return dots.columns > 0 && dots.rows > 0 && width >= 2 && height >= 2 &&
+           dots.steps.size() >= static_cast<std::size_t>(dots.columns) * static_cast<std::size_t>(dots.rows);
+}
+
+}  // namespace
+
+CallCost call_cost(std::span<const std::uint32_t> steps, int row_length, const LaneShape& shape) {
+    CallCost cost;
+    const int lanes = std::max(1, shape.lanes);
+    const double block = std::max(1, shape.block);
+    // Points past the first stage go on in the lanes; before it, every chunk runs until
+    // its slowest point leaves it or the first stage ends.
+    const double first = shape.first_steps > 0 ? shape.first_steps + 1.0 : 0.0;
+    double chunks = 0.0;
+    double lane_steps = 0.0;
+    Schedule lane(lanes);
+    const std::size_t n = steps.size();
+    const std::size_t row = static_cast<std::size_t>(std::max(1, row_length));
+    const std::size_t chunk = static_cast<std::size_t>(std::max(1, shape.chunk));
+    for (std::size_t at = 0; at < n; at += row) {
+        const std::size_t end = std::min(n, at + row);
+        for (std::size_t c = at; c < end; c += chunk) {
+            double slowest = 0.0;
+            for (std::size_t i = c; i < std::min(end, c + chunk); ++i) {
+                const double k = steps[i];
+                slowest = std::max(slowest, k);
+                if (k > first) {
+                    // A lane sees its point end only between blocks.
+                    const double held = std::ceil((k - first) / block) * block;
+                    lane.add(held);
+                    lane_steps += held;
+                }
+            }
+            if (first > 0.0) chunks += std::min(first, slowest);
+        }
+    }
+    const double stage_one = chunks * shape.chunk_weight;
+    cost.time = stage_one + lane.end();
+    cost.work = stage_one + lane_steps / lanes;
+    return cost;
+}
+
+std::vector<PicturePiece> picture_pieces(int width, int height, int workers) {
+    std::vector<PicturePiece> pieces;
+    if (width < 2 || height < 2) return pieces;
+    int rows = 0;
+    for (int p = 0; p < 4; ++p) rows += pass_rows(p, height);
+    const int per_piece = chosen_rows_per_piece(rows, workers);
+    for (int p = 0; p < 4; ++p)
+        for (int r = 0; r < pass_rows(p, height); r += per_piece)
+            pieces.push_back({p, r, std::min(per_piece, pass_rows(p, height) - r)});
+    return pieces;
+}
+
+std::vector<double> piece_forecasts(const DotSample& dots, int width, int height, std::span<const PicturePiece> pieces,
+                                    const LaneShape& shape) {
+    std::vector<double> forecasts(pieces.size(), 0.0);
+    if (!usable(dots, width, height)) return forecasts;
+    std::vector<std::uint32_t> steps;
+    std::vector<int> dot_column;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const PicturePiece& piece = pieces[k];
+        const int* first = firsts[piece.pass];
+        dot_column.clear();
+        for (int x = first[0]; x < width; x += 2) dot_column.push_back(nearest(x, width - 1, dots.columns));
+        steps.clear();
+        for (int r = piece.row; r < piece.row + piece.rows; ++r) {
+            const std::size_t line =
+                static_cast<std::size_t>(nearest(first[1] + 2 * r, height - 1, dots.rows)) * static_cast<std::size_t>(dots.columns);
+            for (int i : dot_column) steps.push_back(dots.steps[line + static_cast<std::size_t>(i)]);
+        }
+        forecasts[k] = call_cost(steps, static_cast<int>(dot_column.size()), shape).time;
+    }
+    return forecasts;
+}
+
+std::vector<int> probe_order(const DotSample& dots, int height, std::span<const PicturePiece> pieces) {
+    std::vector<int> order(pieces.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (!usable(dots, 2, height) || dots.counts.size() < dots.steps.size()) return order;
+    const auto escaped = [&](int i, int j) {
+        return dots.counts[static_cast<std::size_t>(j) * static_cast<std::size_t>(dots.columns) + static_cast<std::size_t>(i)] != 0;
+    };
+    // The dots at the edge in every dot row.
+    std::vector<int> edge(static_cast<std::size_t>(dots.rows), 0);
+    for (int j = 0; j < dots.rows; ++j)
+        for (int i = 0; i < dots.columns; ++i) {
+            bool differs = false;
+            for (int v = std::max(0, j - 1); v <= std::min(dots.rows - 1, j + 1); ++v)
+                for (int u = std::max(0, i - 1); u <= std::min(dots.columns - 1, i + 1); ++u)
+                    differs = differs || escaped(u, v) != escaped(i, j);
+            edge[static_cast<std::size_t>(j)] += differs;
+        }
+    std::vector<int> score(pieces.size(), 0);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const PicturePiece& piece = pieces[k];
+        const int top = nearest(firsts[piece.pass][1] + 2 * piece.row, height - 1, dots.rows);
+        const int bottom = nearest(firsts[piece.pass][1] + 2 * (piece.row + piece.rows - 1), height - 1, dots.rows);
+        for (int j = std::max(0, top - 1); j <= std::min(dots.rows - 1, bottom + 1); ++j)
+            score[k] += edge[static_cast<std::size_t>(j)];
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return score[static_cast<std::size_t>(a)] > score[static_cast<std::size_t>(b)];
+    });
+    return order;
+}
+
+std::vector<ProbedPiece> probed_by(std::span<const ProbedPiece> probed, double at_ms) {
+    std::vector<ProbedPiece> by;
+    for (const ProbedPiece& p : probed) {
+        if (p.began_ms >= at_ms) continue;
+        const double ran = at_ms - p.began_ms;
+        by.push_back(p.ms <= ran ? p : ProbedPiece{p.piece, ran, false, p.began_ms});
+    }
+    return by;
+}
+
+std::vector<double> forecast_ms(const PictureEstimate& picture, std::span<const ProbedPiece> probed) {
+    const std::size_t n = picture.pieces.size();
+    std::vector<char> known(n, 0);
+    for (const ProbedPiece& p : probed)
+        if (p.done && p.piece >= 0 && static_cast<std::size_t>(p.piece) < n) known[static_cast<std::size_t>(p.piece)] = 1;
+    // The dots are played out only for the pieces not probed to their end.
+    std::vector<PicturePiece> unknown;
+    for (std::size_t k = 0; k < n; ++k)
+        if (known[k] == 0) unknown.push_back(picture.pieces[k]);
+    const std::vector<double> forecasts = piece_forecasts(picture.dots, picture.width, picture.height, unknown, picture.shape);
+    std::vector<double> ms(n, 0.0);
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        if (known[k] == 0) ms[k] = forecasts[next++] * picture.step_ms;
+    return ms;
+}
+
+PieceTimes piece_times(std::span<const double> forecasts, std::span<const ProbedPiece> probed, int workers) {
+    PieceTimes times;
+    times.workers = std::max(1, workers);
+    times.ms.assign(forecasts.begin(), forecasts.end());
+    const std::size_t n = forecasts.size();
+    std::vector<char> known(n, 0);
+    for (const ProbedPiece& p : probed) {
+        if (p.piece < 0 || static_cast<std::size_t>(p.piece) >= n) continue;
+        const std::size_t k = static_cast<std::size_t>(p.piece);
+        if (p.done) {
+            times.ms[k] = static_cast<float>(p.ms);
+            known[k] = 1;
+        }
+    }
+    for (const ProbedPiece& p : probed)
+        if (!p.done && p.piece >= 0 && static_cast<std::size_t>(p.piece) < n && known[static_cast<std::size_t>(p.piece)] == 0)
+            times.stopped.push_back({p.piece, static_cast<float>(p.ms)});
+    return times;
+}
+
+namespace {
+
+// Every piece's time, the stopped ones stretched.
+std::vector<double> stretched_ms(const PieceTimes& times, double stretch, double longest_ms) {
+    std::vector<double> ms(times.ms.begin(), times.ms.end());
+    const PieceTimes::Stopped* longest = nullptr;
+    for (const PieceTimes::Stopped& s : times.stopped) {
+        double& t = ms[static_cast<std::size_t>(s.piece)];
+        t = std::max(t, stretch * s.ran_ms);
+        if (longest == nullptr || s.ran_ms > longest->ran_ms) longest = &s;
+    }
+    if (longest != nullptr) {
+        double& t = ms[static_cast<std::size_t>(longest->piece)];
+        t = std::max(t, longest_ms);
+    }
+    return ms;
+}
+
+}  // namespace
+
+double scheduled_ms(const PieceTimes& times, double stretch, double longest_ms) {
+    Schedule schedule(times.workers);
+    for (double t : stretched_ms(times, stretch, longest_ms)) schedule.add(t);
+    return schedule.end();
+}
+
+double longest_stopped_ms(std::span<const PieceTimes::Stopped> stopped, double most_ms) {
+    double longest = 0.0;
+    double sum = 0.0;
+    for (const PieceTimes::Stopped& s : stopped) {
+        longest = std::max(longest, static_cast<double>(s.ran_ms));
+        sum += s.ran_ms;
+    }
+    if (!(longest > 0.0)) return 0.0;
+    // The odds that all have ended by t: the product of 1 - e / t, from 0 at the longest
+    // time so far up to at least one half at twice their sum.
+    const auto ended = [&](double t) {
+        double odds = 1.0;
+        for (const PieceTimes::Stopped& s : stopped) odds *= 1.0 - std::min(1.0, s.ran_ms / t);
+        return odds;
+    };
+    double low = longest;
+    double high = 2 * sum;
+    for (int i = 0; i < 60 && high - low > 1e-9 * high; ++i) {
+        const double mid = (low + high) / 2;
+        (ended(mid) < 0.5 ? low : high) = mid;
+    }
+    return most_ms > 0.0 ? std::min(high, most_ms) : high;
+}
+
+double picture_ms(const PictureEstimate& picture, std::span<const ProbedPiece> probed) {
+    return scheduled_ms(piece_times(forecast_ms(picture, probed), probed, picture.workers), usual_stretch);
+}
+
+std::optional<double> stretch_at(std::span<const double> forecasts, std::span<const ProbedPiece> probed, double probe_ms,
+                                 int workers, double at_ms) {
+    if (!(at_ms < probe_ms)) return std::nullopt;
+    const double whole = scheduled_ms(piece_times(forecasts, probed, workers), usual_stretch);
+    const PieceTimes then = piece_times(forecasts, probed_by(probed, at_ms), workers);
+    double longest = 0.0;
+    for (const PieceTimes::Stopped& s : then.stopped) longest = std::max(longest, static_cast<double>(s.ran_ms));
+    if (!(longest > 0.0)) return std::nullopt;
+    double low = 1.0;
+    if (scheduled_ms(then, low) >= whole) return low;
+    // At this stretch the longest-running piece alone is as long as the whole picture.
+    double high = std::max(low, whole / longest);
+    if (scheduled_ms(then, high) < whole) return high;
+    for (int i = 0; i < 60 && high - low > 1e-9 * high; ++i) {
+        const double mid = (low + high) / 2;
+        (scheduled_ms(then, mid) < whole ? low : high) = mid;
+    }
+    return high;
+}
+
+bool FrameEstimates::add(std::span<const double> forecasts, std::span<const ProbedPiece> probed, double probe_ms,
+                         int workers, double factor, double cap, double cap_ms) {
+    try {
+        Frame frame{piece_times(forecasts, probed, workers), probe_ms, factor > 0.0 ? factor : 1.0, cap, cap_ms};
+        if (probe_ms > probe_ms_) {
+            std::vector<double> longest_forecasts(forecasts.begin(), forecasts.end());
+            std::vector<ProbedPiece> longest_probed(probed.begin(), probed.end());
+            frames_.push_back(std::move(frame));
+            forecasts_ = std::move(longest_forecasts);
+            probed_ = std::move(longest_probed);
+            probe_ms_ = probe_ms;
+            workers_ = workers;
+            cap_ = cap;
+        } else {
+            frames_.push_back(std::move(frame));
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+double FrameEstimates::total_ms(int ahead_workers) const {
+    // One stretch for every probe of the same length, to the millisecond.
+    std::map<long, std::optional<double>> stretches;
+    double total = 0.0;
+    Schedule ahead(ahead_workers);
+    std::vector<double> ends;  // of the frames, when they are computed ahead
+    for (const Frame& frame : frames_) {
+        double stretch = usual_stretch;
+        double longest = 0.0;
+        if (!frame.times.stopped.empty() && frame.probe_ms < probe_ms_) {
+            longest = longest_stopped_ms(frame.times.stopped, frame.cap_ms);
+            const long at = std::lround(frame.probe_ms);
+            auto found = stretches.find(at);
+            if (found == stretches.end())
+                found = stretches.emplace(at, stretch_at(forecasts_, probed_, probe_ms_, workers_, static_cast<double>(at)))
+                            .first;
+            if (found->second) {
+                const double caps = cap_ > 0.0 && frame.cap > 0.0 ? frame.cap / cap_ : 1.0;
+                stretch = std::max(usual_stretch, *found->second * caps);
+            }
+        }
+        if (ahead_workers <= 0) {
+            total += scheduled_ms(frame.times, stretch, longest) / frame.factor;
+            continue;
+        }
+        // The first frame on all the workers; every later one on the frame workers, from
+        // the end of the frame two before it (the first for the second and third).
+        const std::size_t k = ends.size();
+        const double from = k == 0 ? 0.0 : ends[k < 3 ? 0 : k - 2];
+        double end = from;
+        Schedule first(frame.times.workers);
+        for (double t : stretched_ms(frame.times, stretch, longest))
+            end = std::max(end, k == 0 ? first.add(t / frame.factor) : ahead.add(t / frame.factor, from));
+        ends.push_back(end);
+        total = std::max(total, end);
+    }
+    return total;
+}
+
+}  // namespace vx::engine

@@ -1,0 +1,179 @@
+// What a full-screen picture will take, from the preview's dots and from some of the
+// picture's own pixels. The renderer hands the picture out in pieces of whole rows to
+// the worker free first, so the picture lasts as long as its pieces spread over the
+// workers or as its slowest piece, whichever is longer. The dots tell the work; they
+// cannot tell the slowest piece: near the points where orbits neither escape nor settle
+// for millions of steps a pixel can take far more steps than any of the 4800 dots. So
+// the pieces around the slowest dots are computed as the picture will compute them and
+// timed, while the preview is held on the screen.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/kernels.h"
+
+namespace vx::engine {
+
+// The cost of one kernel call over points given row by row (`row_length` to a row) by
+// the steps each takes, in steps of every lane at once: `time` the call's length, `work`
+// what it would be with every lane busy to its end.
+struct CallCost {
+    double time = 0.0;
+    double work = 0.0;
+};
+CallCost call_cost(std::span<const std::uint32_t> steps, int row_length, const LaneShape& shape);
+
+// The preview's dots as a sample of the picture: their steps and counts (0: the point
+// did not escape), `columns` to a row, the dots spread evenly over the picture's plane
+// (dot i of a row at i / columns of its width).
+struct DotSample {
+    std::span<const std::uint32_t> steps;
+    std::span<const std::uint32_t> counts;
+    int columns = 0;
+    int rows = 0;
+};
+
+// A piece of a width * height picture as the screen's job cuts it for `workers`
+// workers: rows `row` ... `row + rows - 1` of pass `pass` (0 ... 3, in drawing order),
+// whole rows. The pieces come in the order the workers take them.
+struct PicturePiece {
+    int pass = 0;
+    int row = 0;
+    int rows = 0;
+};
+std::vector<PicturePiece> picture_pieces(int width, int height, int workers);
+
+// Every piece's time in steps of every lane (call_cost's time), each pixel taking the
+// steps of the dot nearest to it.
+std::vector<double> piece_forecasts(const DotSample& dots, int width, int height, std::span<const PicturePiece> pieces,
+                                    const LaneShape& shape);
+
+// Every piece, in the order worth computing them to find the slowest: the pixels that
+// take far more steps than any dot lie where the set's edge passes between the dots, so
+// the pieces by how many dots at the edge (a dot that escaped beside one that did not,
+// or the other way round) lie in the dot rows nearest to their pixel rows and the rows
+// either side, most first, ties in drawing order.
+std::vector<int> probe_order(const DotSample& dots, int height, std::span<const PicturePiece> pieces);
+
+// A piece computed ahead: how long it took, or, when it was stopped before its end, how
+// long it had run by then; `began_ms` when it began, from the probe's start.
+struct ProbedPiece {
+    int piece = 0;
+    double ms = 0.0;
+    bool done = false;
+    double began_ms = 0.0;
+};
+
+// What a probe stopped `at_ms` after its start would have told: the pieces begun by then,
+// those done (or stopped) by then as they were, the others as stopped at that moment.
+std::vector<ProbedPiece> probed_by(std::span<const ProbedPiece> probed, double at_ms);
+
+// What the estimate of a picture knows besides its probed pieces: the dots, the
+// picture's size and pieces, how the kernels lay out its formula, the time of a step of
+// every lane and the workers.
+struct PictureEstimate {
+    DotSample dots;
+    int width = 0;
+    int height = 0;
+    std::span<const PicturePiece> pieces;
+    LaneShape shape;
+    double step_ms = 0.0;
+    int workers = 1;
+};
+
+// Every piece's forecast in milliseconds, at `step_ms` a step; 0 for the pieces `probed`
+// to their end, whose time is known.
+std::vector<double> forecast_ms(const PictureEstimate& picture, std::span<const ProbedPiece> probed);
+
+// The pieces' times as the estimate takes them: a piece probed to its end what it took,
+// every other its forecast, except that a piece stopped while it ran (`stopped`) takes
+// at least the time it had run times a stretch, left open here.
+struct PieceTimes {
+    struct Stopped {
+        int piece = 0;
+        float ran_ms = 0.0F;
+    };
+    std::vector<float> ms;
+    std::vector<Stopped> stopped;
+    int workers = 1;
+};
+PieceTimes piece_times(std::span<const double> forecasts, std::span<const ProbedPiece> probed, int workers);
+
+// The picture's time in milliseconds when the pieces stopped while they ran take
+// `stretch` times as long as they had run (or their forecast if that is longer), and the
+// one of them that had run longest at least `longest_ms`: the pieces handed out in order
+// to the worker free first.
+double scheduled_ms(const PieceTimes& times, double stretch, double longest_ms = 0.0);
+
+// When the pieces `stopped` will all have ended, with even odds, if each, having run
+// e ms, runs on past t ms with the odds e / t (the slow pixels' steps thin out about as
+// the reciprocal of how many there are): for one piece alone twice its time so far, for
+// several more, the more of them there are; at most `most_ms` (0: no bound).
+double longest_stopped_ms(std::span<const PieceTimes::Stopped> stopped, double most_ms);
+
+// The stretch a piece stopped while it ran is taken at when nothing better is known:
+// twice its time so far (the slow pixels' steps thin out about as the reciprocal of how
+// many there are).
+inline constexpr double usual_stretch = 2.0;
+
+// The picture's time in milliseconds: a probed piece takes what it took; one stopped
+// before its end the usual stretch of what it had run, or its forecast if that is
+// longer; every other piece its forecast at `step_ms` a step.
+double picture_ms(const PictureEstimate& picture, std::span<const ProbedPiece> probed);
+
+// What a picture probed for `probe_ms` (the forecasts of all its pieces, the pieces
+// `probed`) tells of the pieces that were still running `at_ms` after the start of its
+// probe: the least stretch that makes the picture, taken as probed only up to then, as
+// long as its whole probe says (at least 1: they ran that long). Nothing when the probe
+// ran no longer or no piece was running then.
+std::optional<double> stretch_at(std::span<const double> forecasts, std::span<const ProbedPiece> probed, double probe_ms,
+                                 int workers, double at_ms);
+
+// The frames of an animation's preview run, each probed only for its short hold but the
+// last, held longer. A frame's pieces still running when its short probe was stopped are
+// stretched by what the frame probed longest tells of its own pieces that were still
+// running as early in its probe (the frames of a run differ only a little), in
+// proportion to the frames' caps (the slowest pixels are those that run on to the cap
+// or near it), but never less than the usual stretch: which pixels fall by the edge
+// changes from frame to frame, so pieces of one frame that ended soon say little of
+// another's that had not ended. For the same reason the one of them that had run
+// longest takes at least the time by which they would all have ended with even odds
+// (longest_stopped_ms), though no longer than a pixel running alone to the cap.
+class FrameEstimates {
+public:
+    // A frame: the forecasts of all its pieces, its probed pieces, how long its probe ran,
+    // its workers, the factor its time is divided by, its cap and the time of a pixel
+    // running alone to the cap (0: not known). False when there is no memory for it
+    // (nothing is kept then).
+    bool add(std::span<const double> forecasts, std::span<const ProbedPiece> probed, double probe_ms, int workers,
+             double factor, double cap, double cap_ms);
+    // The run's time over the factors, the frames computed as Start! computes them: the
+    // first on the frame's own workers, the others on `ahead_workers` ahead of the
+    // drawing, each begun when the frame two before it is done and taken up by each
+    // worker when it runs out of pieces of the one before. With no workers ahead the
+    // frames' times added up.
+    double total_ms(int ahead_workers = 0) const;
+    bool empty() const { return frames_.empty(); }
+    void clear() { *this = FrameEstimates{}; }
+
+private:
+    struct Frame {
+        PieceTimes times;
+        double probe_ms = 0.0;
+        double factor = 1.0;
+        double cap = 0.0;
+        double cap_ms = 0.0;
+    };
+    std::vector<Frame> frames_;
+    // The frame probed longest.
+    std::vector<double> forecasts_;
+    std::vector<ProbedPiece> probed_;
+    double probe_ms_ = -1.0;
+    int workers_ = 1;
+    double cap_ = 0.0;
+};
+
+}  // namespace vx::engine

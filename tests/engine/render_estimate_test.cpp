@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+#include "engine/passes.h"
+#include "engine/picture_job.h"
+#include "engine/render_estimate.h"
+
+namespace vx::testing {
+namespace {
+
+using namespace vx::engine;
+
+struct CallCase {
+    const char* what;
+    std::vector<std::uint32_t> steps;
+    int row_length;
+    LaneShape shape;
+    double time;
+    double work;
+};
+
+TEST(CallCostTest, PlaysOutTheChunksAndTheLanes) {
+    const CallCase cases[] = {
+        // The slow point keeps one lane while the other takes both quick ones.
+        {"two lanes", {4, 1, 1}, 3, {2, 1, 0, 1, 0.0}, 4.0, 3.0},
+        {"even lanes", {1, 1, 1, 1}, 4, {2, 1, 0, 1, 0.0}, 2.0, 2.0},
+        // A lane is seen free only at the end of a block.
+        {"whole blocks", {5}, 1, {1, 4, 0, 1, 0.0}, 8.0, 8.0},
+        // Chunks of two run to their slowest point or the first stage's end (4 steps),
+        // at half a lane step each; only the point past it goes on in a lane.
+        {"first stage", {2, 10, 1, 1}, 4, {2, 1, 3, 2, 0.5}, 2.5 + 6.0, 2.5 + 3.0},
+        // A chunk never spans two rows.
+        {"rows", {1, 1, 1, 9}, 2, {1, 1, 3, 3, 1.0}, 1.0 + 4.0 + 5.0, 1.0 + 4.0 + 5.0},
+    };
+    for (const CallCase& c : cases) {
+        const CallCost cost = call_cost(c.steps, c.row_length, c.shape);
+        EXPECT_DOUBLE_EQ(cost.time, c.time) << c.what;
+        EXPECT_DOUBLE_EQ(cost.work, c.work) << c.what;
+    }
+}
+
+TEST(PicturePiecesTest, CoverEveryRowOfEveryPassOnceInDrawingOrder) {
+    struct Case {
+        int width, height, workers;
+    };
+    for (const Case c : {Case{320, 200, 15}, Case{1024, 768, 15}, Case{64, 48, 1}, Case{5, 3, 4}}) {
+        const auto plans = plan_passes(0.0, 0.0, 1.0, 1.0, c.width - 1, c.height - 1);
+        int rows = 0;
+        for (const PassPlan& plan : plans) rows += static_cast<int>(plan.rows.size());
+        const int per_piece = chosen_rows_per_piece(rows, c.workers);
+        int pass = 0;
+        int next = 0;  // the next row of the pass
+        for (const PicturePiece& piece : picture_pieces(c.width, c.height, c.workers)) {
+            if (next == static_cast<int>(plans[static_cast<std::size_t>(pass)].rows.size())) {
+                ++pass;
+                next = 0;
+            }
+            const int left = static_cast<int>(plans[static_cast<std::size_t>(pass)].rows.size()) - next;
+            ASSERT_EQ(piece.pass, pass) << c.width;
+            ASSERT_EQ(piece.row, next) << c.width;
+            ASSERT_EQ(piece.rows, std::min(per_piece, left)) << c.width;
+            next += piece.rows;
+        }
+        EXPECT_EQ(pass, 3) << c.width;
+        EXPECT_EQ(next, static_cast<int>(plans[3].rows.size())) << c.width;
+    }
+}
+
+constexpr LaneShape one_lane{1, 1, 0, 1, 0.0};
+
+// A sample of 8 by 6 dots, one step each, all escaped.
+struct Sample {
+    std::vector<std::uint32_t> steps = std::vector<std::uint32_t>(48, 1);
+    std::vector<std::uint32_t> counts = std::vector<std::uint32_t>(48, 1);
+    DotSample dots() const { return {steps, counts, 8, 6}; }
+};
+
+// The pixel rows a piece of a 64 by 48 picture holds.
+std::pair<int, int> pixel_rows(const PicturePiece& piece) {
+    const int first = piece.pass == 1 || piece.pass == 2 ? 1 : 0;
+    return {first + 2 * piece.row, first + 2 * (piece.row + piece.rows - 1)};
+}
+
+TEST(PieceForecastsTest, EveryPixelTakesTheStepsOfItsNearestDot) {
+    Sample sample;
+    const auto pieces = picture_pieces(64, 48, 4);
+    // One lane: a piece takes the steps of all its pixels, 32 to a row.
+    for (double f : piece_forecasts(sample.dots(), 64, 48, pieces, one_lane)) EXPECT_DOUBLE_EQ(f, 32.0);
+    // A slow dot in the fourth dot row: the pieces in the picture's middle take its steps
+    // for every pixel it stands for, the top and the bottom ones do not.
+    sample.steps[3 * 8 + 5] = 1001;
+    const auto forecasts = piece_forecasts(sample.dots(), 64, 48, pieces, one_lane);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const auto [top, bottom] = pixel_rows(pieces[k]);
+        if (bottom < 16 || top > 40) {
+            EXPECT_DOUBLE_EQ(forecasts[k], 32.0) << top;
+        }
+        if (top == 24) {
+            EXPECT_GT(forecasts[k], 32.0 + 1000.0) << top;
+        }
+    }
+}
+
+TEST(ProbeOrderTest, PutsThePiecesAtTheSetsEdgeFirst) {
+    Sample sample;
+    const auto pieces = picture_pieces(64, 48, 4);
+    std::vector<int> in_order(pieces.size());
+    std::iota(in_order.begin(), in_order.end(), 0);
+    // No edge anywhere: the drawing order.
+    EXPECT_EQ(probe_order(sample.dots(), 48, pieces), in_order);
+    // The lower half did not escape: the edge lies between dot rows 2 and 3, in the
+    // picture's middle rows. Every piece still comes once.
+    for (std::size_t i = 24; i < 48; ++i) sample.counts[i] = 0;
+    std::vector<int> order = probe_order(sample.dots(), 48, pieces);
+    const auto [top, bottom] = pixel_rows(pieces[static_cast<std::size_t>(order.front())]);
+    EXPECT_GE(bottom, 12);
+    EXPECT_LE(top, 36);
+    const auto [last_top, last_bottom] = pixel_rows(pieces[static_cast<std::size_t>(order.back())]);
+    EXPECT_TRUE(last_bottom < 8 || last_top > 40) << last_top;
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, in_order);
+}
+
+TEST(PictureTimeTest, TheLongerOfTheWorkSpreadOverTheWorkersAndTheSlowestPiece) {
+    Sample sample;
+    const auto pieces = picture_pieces(64, 48, 4);
+    ASSERT_EQ(pieces.size(), 96U);  // one row each, 32 pixels of a step: 32 ms at 1 ms a step
+    const PictureEstimate picture{sample.dots(), 64, 48, pieces, one_lane, 1.0, 4};
+    std::vector<ProbedPiece> every(96);
+    for (int k = 0; k < 96; ++k) every[static_cast<std::size_t>(k)] = {k, 1.0, true};
+    struct Case {
+        const char* what;
+        std::vector<ProbedPiece> probed;
+        double ms;
+    };
+    const Case cases[] = {
+        // 96 pieces of 32 ms on 4 workers.
+        {"work dominates", {}, 24 * 32.0},
+        // The last piece goes to the worker that had 23 pieces.
+        {"a slow piece dominates", {{95, 5000.0, true}}, 23 * 32.0 + 5000.0},
+        {"probed pieces take what they took", every, 24.0},
+        // Cut short after 3 s: it runs as long again.
+        {"stopped while it ran", {{95, 3000.0, false}}, 23 * 32.0 + 6000.0},
+        {"stopped at once", {{95, 10.0, false}}, 24 * 32.0},
+        {"not in the picture", {{96, 5000.0, true}, {-1, 5000.0, true}}, 24 * 32.0},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(picture_ms(picture, c.probed), c.ms) << c.what;
+}
+
+bool same_pieces(const std::vector<ProbedPiece>& a, const std::vector<ProbedPiece>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ProbedPiece& x, const ProbedPiece& y) {
+        return x.piece == y.piece && x.ms == y.ms && x.done == y.done && x.began_ms == y.began_ms;
+    });
+}
+
+TEST(ProbedByTest, TellsWhatAProbeStoppedEarlierWouldHaveTold) {
+    const std::vector<ProbedPiece> probed = {
+        {0, 30.0, true, 0.0}, {1, 100.0, false, 10.0}, {2, 5.0, true, 40.0}, {3, 20.0, true, 60.0}};
+    struct Case {
+        double at_ms;
+        std::vector<ProbedPiece> by;
+    };
+    const Case cases[] = {
+        // Piece 3 had not begun; piece 1 had run 40 ms.
+        {50.0, {{0, 30.0, true, 0.0}, {1, 40.0, false, 10.0}, {2, 5.0, true, 40.0}}},
+        // Piece 2 was 2 ms into its 5.
+        {42.0, {{0, 30.0, true, 0.0}, {1, 32.0, false, 10.0}, {2, 2.0, false, 40.0}}},
+        {20.0, {{0, 20.0, false, 0.0}, {1, 10.0, false, 10.0}}},
+        {0.0, {}},
+        {500.0, probed},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(same_pieces(probed_by(probed, c.at_ms), c.by)) << c.at_ms;
+}
+
+// Four pieces forecast at 10 ms each, on two workers.
+const std::vector<double> four_forecasts = {10.0, 10.0, 10.0, 10.0};
+
+TEST(ScheduledTimeTest, StretchesThePiecesStoppedWhileTheyRan) {
+    const PieceTimes times = piece_times(four_forecasts, std::vector<ProbedPiece>{{0, 30.0, false}, {1, 4.0, true}}, 2);
+    ASSERT_EQ(times.stopped.size(), 1U);
+    EXPECT_EQ(times.stopped[0].piece, 0);
+    struct Case {
+        double stretch, ms;
+    };
+    // Piece 0 on one worker, pieces 1 (4 ms, as probed), 2 and 3 on the other; a stretch
+    // that leaves piece 0 below its forecast leaves the forecast, and piece 3 then goes
+    // after it.
+    for (const Case c : {Case{2.0, 60.0}, Case{1.0, 30.0}, Case{0.2, 20.0}})
+        EXPECT_DOUBLE_EQ(scheduled_ms(times, c.stretch), c.ms) << c.stretch;
+    // What picture_ms does: the usual stretch.
+    EXPECT_DOUBLE_EQ(scheduled_ms(times, usual_stretch), 60.0);
+}
+
+TEST(LongestStoppedTest, TheTimeAllWillHaveEndedWithEvenOdds) {
+    using Stopped = PieceTimes::Stopped;
+    struct Case {
+        const char* what;
+        std::vector<Stopped> stopped;
+        double most_ms;
+        double ms;
+    };
+    const Case cases[] = {
+        {"one piece: twice its time", {{0, 50.0F}}, 0.0, 100.0},
+        // (1 - 50 / t)^2 = 1/2.
+        {"two pieces", {{0, 50.0F}, {3, 50.0F}}, 0.0, 50.0 / (1.0 - std::sqrt(0.5))},
+        {"bounded", {{0, 50.0F}, {3, 50.0F}}, 120.0, 120.0},
+        // A piece just begun hardly changes the odds.
+        {"one just begun", {{0, 50.0F}, {1, 0.0F}}, 0.0, 100.0},
+        {"none", {}, 0.0, 0.0},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(longest_stopped_ms(c.stopped, c.most_ms), c.ms, 1e-6 * (1.0 + c.ms)) << c.what;
+    // Fifteen pieces that had run 83 ms: the longest of them about 22 times that.
+    const std::vector<Stopped> fifteen(15, Stopped{0, 83.0F});
+    EXPECT_NEAR(longest_stopped_ms(fifteen, 0.0), 83.0 / (1.0 - std::pow(2.0, -1.0 / 15)), 1e-3);
+}
+
+TEST(ScheduledTimeTest, TheStoppedPieceThatRanLongestTakesAtLeastWhatIsGiven) {
+    const PieceTimes times =
+        piece_times(four_forecasts, std::vector<ProbedPiece>{{0, 30.0, false}, {2, 40.0, false}, {1, 4.0, true}}, 2);
+    // Piece 2 (40 ms so far) takes 500 ms, after piece 1 on the second worker; piece 0
+    // twice its 30.
+    EXPECT_DOUBLE_EQ(scheduled_ms(times, 2.0, 500.0), 4.0 + 500.0);
+    // Less than its stretch changes nothing: 60 + 10 on one worker, 4 + 80 on the other.
+    EXPECT_DOUBLE_EQ(scheduled_ms(times, 2.0, 50.0), 84.0);
+}
+
+// A probe of a second: piece 0 takes 400 ms on one worker, pieces 1 to 3 take 10 ms each
+// one after the other on the other worker, so the picture takes 400 ms.
+const std::vector<ProbedPiece> second_probe = {
+    {0, 400.0, true, 0.0}, {1, 10.0, true, 0.0}, {2, 10.0, true, 10.0}, {3, 10.0, true, 20.0}};
+
+TEST(StretchTest, IsWhatMakesTheEarlierProbeAsLongAsTheWholeOne) {
+    struct Case {
+        const char* what;
+        std::vector<double> forecasts;
+        std::vector<ProbedPiece> probed;
+        double at_ms;
+        std::optional<double> stretch;
+    };
+    const Case cases[] = {
+        // At 50 ms only piece 0 runs, for 50 ms: 400 ms is 8 times that.
+        {"one piece running", four_forecasts, second_probe, 50.0, 8.0},
+        // At 5 ms pieces 0 and 1 run, pieces 2 and 3 are forecast: 5 s + 10 = 400.
+        {"two pieces running", four_forecasts, second_probe, 5.0, 78.0},
+        // Nothing ran any more at 500 ms, and a probe knows nothing beyond its end.
+        {"none running", four_forecasts, second_probe, 500.0, std::nullopt},
+        {"after the probe", four_forecasts, second_probe, 1000.0, std::nullopt},
+        // Forecasts far above what the pieces took: the least stretch, 1.
+        {"quick pieces", {100.0, 100.0}, {{0, 12.0, true, 0.0}, {1, 12.0, true, 0.0}}, 10.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> stretch = stretch_at(c.forecasts, c.probed, 1000.0, 2, c.at_ms);
+        ASSERT_EQ(stretch.has_value(), c.stretch.has_value()) << c.what;
+        if (stretch) {
+            EXPECT_NEAR(*stretch, *c.stretch, 1e-6 * *c.stretch) << c.what;
+        }
+    }
+}
+
+TEST(FrameEstimatesTest, StretchesTheShortProbesByWhatTheLongestFound) {
+    // Frames probed 50 ms, stopped while piece 0 ran, the rest done.
+    const std::vector<ProbedPiece> short_probe = {
+        {0, 50.0, false, 0.0}, {1, 10.0, true, 0.0}, {2, 10.0, true, 10.0}, {3, 10.0, true, 20.0}};
+    // One probed to its end within the hold: nothing to stretch.
+    const std::vector<ProbedPiece> whole_probe = {
+        {0, 20.0, true, 0.0}, {1, 10.0, true, 0.0}, {2, 10.0, true, 10.0}, {3, 10.0, true, 20.0}};
+    // A long probe that learns nothing of 50 ms: every piece was done by then.
+    const std::vector<ProbedPiece> quick_probe = whole_probe;
+    const std::vector<ProbedPiece> soon_probe = {
+        {0, 60.0, true, 0.0}, {1, 10.0, true, 0.0}, {2, 10.0, true, 10.0}, {3, 10.0, true, 20.0}};
+    // Pieces 0 and 1 stopped at 50 ms, 2 and 3 not begun.
+    const std::vector<ProbedPiece> two_running = {{0, 50.0, false, 0.0}, {1, 50.0, false, 0.0}};
+    struct Frame {
+        const std::vector<ProbedPiece>* probed;
+        double probe_ms;
+        double cap = 1000.0;
+        double cap_ms = 0.0;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Frame> frames;
+        double total_ms;  // over the factor 2
+    };
+    const Case cases[] = {
+        // The second's probe stretches piece 0 of the short ones 8 times: 400 ms each.
+        {"the last held longest", {{&short_probe, 50.0}, {&short_probe, 50.0}, {&second_probe, 1000.0}}, 1200.0 / 2},
+        {"in any order", {{&second_probe, 1000.0}, {&short_probe, 50.0}}, 800.0 / 2},
+        {"a frame done in its hold", {{&whole_probe, 50.0}, {&second_probe, 1000.0}}, 430.0 / 2},
+        // Half the cap: half the stretch, 4; never below the usual 2.
+        {"a lower cap", {{&short_probe, 50.0, 500.0}, {&second_probe, 1000.0}}, 600.0 / 2},
+        {"a far lower cap", {{&short_probe, 50.0, 10.0}, {&second_probe, 1000.0}}, 500.0 / 2},
+        // Piece 0 of the long probe ended at 60 ms (a stretch of 1.2): still the usual 2.
+        {"a quicker frame", {{&short_probe, 50.0}, {&soon_probe, 1000.0}}, 160.0 / 2},
+        // Without a longer probe, or one that learned nothing, the usual doubling: 100 ms.
+        {"all held alike", {{&short_probe, 50.0}, {&short_probe, 50.0}}, 200.0 / 2},
+        {"nothing learned", {{&short_probe, 50.0}, {&quick_probe, 1000.0}}, 130.0 / 2},
+        // Two pieces left running: the first of them as long as both take with even odds
+        // (the other doubled, then pieces 2 and 3 after it), at most a pixel's time to the cap.
+        {"two left running", {{&two_running, 50.0}, {&quick_probe, 1000.0}}, (50.0 / (1.0 - std::sqrt(0.5)) + 30.0) / 2},
+        {"bounded by the cap", {{&two_running, 50.0, 1000.0, 150.0}, {&quick_probe, 1000.0}}, (150.0 + 30.0) / 2},
+        {"none", {}, 0.0},
+    };
+    for (const Case& c : cases) {
+        FrameEstimates frames;
+        for (const Frame& f : c.frames) ASSERT_TRUE(frames.add(four_forecasts, *f.probed, f.probe_ms, 2, 2.0, f.cap, f.cap_ms));
+        EXPECT_EQ(frames.empty(), c.frames.empty()) << c.what;
+        EXPECT_NEAR(frames.total_ms(), c.total_ms, 1e-6 * c.total_ms) << c.what;
+        frames.clear();
+        EXPECT_TRUE(frames.empty());
+        EXPECT_EQ(frames.total_ms(), 0.0);
+    }
+}
+
+// Start! computes the first frame on all the workers, the others ahead of the drawing:
+// the workers go on to the next frame as they run out of pieces, and a frame begins only
+// once the frame two before it is done.
+TEST(FrameEstimatesTest, TheRunOverlapsTheFramesComputedAhead) {
+    // 20, 10, 10 and 10 ms: 30 ms on two workers.
+    const std::vector<ProbedPiece> whole_probe = {
+        {0, 20.0, true, 0.0}, {1, 10.0, true, 0.0}, {2, 10.0, true, 10.0}, {3, 10.0, true, 20.0}};
+    struct Case {
+        int ahead_workers;
+        int frames;
+        double ms;
+    };
+    const Case cases[] = {
+        {0, 3, 90.0},  // one after the other
+        {8, 1, 30.0},
+        // The second frame from 30 ms to 60 on two workers, the third from 50 to 80.
+        {2, 3, 80.0},
+        // With workers to spare the second and third both from 30 to 50; the fourth
+        // waits for the second.
+        {8, 4, 70.0},
+    };
+    for (const Case& c : cases) {
+        FrameEstimates frames;
+        for (int k = 0; k < c.frames; ++k) ASSERT_TRUE(frames.add(four_forecasts, whole_probe, 50.0, 2, 1.0, 1.0, 0.0));
+        EXPECT_DOUBLE_EQ(frames.total_ms(c.ahead_workers), c.ms) << c.ahead_workers << " " << c.frames;
+    }
+}
+
+}  // namespace
+}  // namespace vx::testing
