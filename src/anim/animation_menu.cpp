@@ -104,13 +104,15 @@ void preview_run() {
     MOUSESHOW();
 }
 
-// Starts the pictures of the two frames after STEP off the screen, leaving every value
-// as it was: the loop computes each frame's values again when it gets there (the same
-// values, so the renderer takes the prepared picture up).
-void prepare_next_frames() {
+// Starts the pictures of frame STEP and the one after it off the screen (those not on
+// their way yet), leaving every value as it was: the loop computes each frame's values
+// again when it gets there (the same values, so the renderer takes the prepared picture
+// up).
+void prepare_frames() {
     const ImageParams values = image_params;
     const unsigned short step = STEP;
-    for (int ahead = 0; ahead < 2 && static_cast<unsigned short>(STEP) != NRFRAMES; ++ahead) {
+    prepare_next_picture(&frame_workers());
+    if (static_cast<unsigned short>(STEP) != NRFRAMES) {
         ++STEP;
         compute_frame_values();
         prepare_next_picture(&frame_workers());
@@ -133,13 +135,13 @@ void render_run() {
             break;
         }
         BOKSTAV = ' ';
+        prepare_frames();
         START_FRACTAL();
         write_frame_name();
         MOUSEHIDE();
         // After Escape or the last frame no frame follows: it is written at once.
         hand_over_frame(ENDANIM == 27 || static_cast<unsigned short>(STEP) == NRFRAMES);
         if (ERRORMSG == MSG_SAVE_FAILED) break;
-        if (ENDANIM != 27) prepare_next_frames();
         MOUSESHOW();
         ++STEP;
         if (last_frame_done()) break;

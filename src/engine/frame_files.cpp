@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -37,7 +38,7 @@ struct Frame {
 bool write_frame(Frame& frame) {
     const FrameMoment& m = frame.moment;
     try {
-        std::string bytes = platform::encode_pcx_with({}, m.pixels.data(), m.width, m.height, m.width, m.palette);
+        std::string bytes = platform::encode_pcx_with({}, m.pixels.get(), m.width, m.height, m.width, m.palette);
         if (!bytes.empty() && platform::put_view_record(bytes, m.view) && platform::open_file_beside(frame.file) &&
             platform::write_to_file_beside(frame.file, bytes) && platform::sync_file_beside(frame.file))
             return true;
@@ -51,12 +52,14 @@ class Writers {
 public:
     ~Writers() { stop(); }
 
+    // The threads of an earlier run stay for the next one when their number is right.
     void start(int count) {
-        stop();
+        if (threads() != count) stop();
         std::lock_guard lock(mutex_);
         quitting_ = false;
         cancelled_ = false;
-        limit_ = static_cast<std::size_t>(count) + 2;
+        limit_ = static_cast<std::size_t>(threads()) + 2;
+        if (threads() == count) return;
         for (int i = 0; i < count; ++i) {
             try {
                 threads_.emplace_back([this] { run(); });
@@ -64,6 +67,7 @@ public:
                 break;  // those the system gave
             }
         }
+        limit_ = static_cast<std::size_t>(threads()) + 2;
     }
 
     bool running() const { return !threads_.empty(); }
@@ -81,6 +85,7 @@ public:
                 const bool named = platform::put_synced_file_in_place(oldest.file);
                 lock.lock();
                 if (named) {
+                    oldest.moment.pixels.reset();
                     spare_.push_back(std::move(frames_.front()));
                     frames_.pop_front();
                     continue;
@@ -178,14 +183,27 @@ private:
 Writers writer_threads;
 Writers& writers() { return writer_threads; }
 
+// The screen's pixels: the stored picture's when it is the screen (as after every frame),
+// else a copy.
+std::shared_ptr<const std::uint8_t[]> screen_pixels() {
+    const auto& d = platform::display;
+    const auto size = static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height);
+    platform::SharedScreen stored = platform::share_stored_screen(HANDLE);
+    if (stored.pixels != nullptr && stored.width == d.width && stored.height == d.height &&
+        std::memcmp(stored.pixels.get(), d.pixels.data(), size) == 0)
+        return std::move(stored.pixels);
+    std::shared_ptr<std::uint8_t[]> copy(new std::uint8_t[size]);
+    std::memcpy(copy.get(), d.pixels.data(), size);
+    return copy;
+}
+
 void take_moment(FrameMoment& m) {
     m.params = image_params;
     m.working = working_values;
     m.renderer = renderer_state;
     m.width = platform::display.width;
     m.height = platform::display.height;
-    const auto size = static_cast<std::ptrdiff_t>(m.width) * m.height;
-    m.pixels.assign(platform::display.pixels.begin(), platform::display.pixels.begin() + size);
+    m.pixels = screen_pixels();
     m.palette = platform::display.palette;
     m.saveres = SAVERES;
     m.temppal = TEMPPAL;
@@ -198,7 +216,8 @@ void put_back(const FrameMoment& m) {
     working_values = m.working;
     renderer_state = m.renderer;
     if (platform::display.width == m.width && platform::display.height == m.height) {
-        std::copy(m.pixels.begin(), m.pixels.end(), platform::display.pixels.begin());
+        std::copy_n(m.pixels.get(), static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height),
+                    platform::display.pixels.begin());
         platform::XMSFREE(HANDLE);
         HANDLE = platform::XMSSCREENGET();
     }
@@ -243,7 +262,7 @@ int frame_worker_threads() {
     const int writing = run_writers();
     const int threads = shared_worker_pool().threads();
     if (writing == 0) return 0;
-    return threads - (writing + 1) < 1 ? threads : threads - (writing + 1);
+    return threads - writing < 1 ? threads : threads - writing;
 }
 
 namespace {
@@ -309,13 +328,12 @@ void hand_over_frame(bool last) {
 
 WorkerPool& frame_workers() {
     const int writing = writers().threads();
-    return writing == 0 ? shared_worker_pool() : worker_pool_beside(writing + 1);
+    return writing == 0 ? shared_worker_pool() : worker_pool_beside(writing);
 }
 
 bool finish_frame_files() {
-    const bool whole = settle(0);
-    writers().stop();
-    return whole;
+    // The writers wait, asleep, for the next run.
+    return settle(0);
 }
 
 void reset_frame_files() {

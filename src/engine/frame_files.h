@@ -1,5 +1,5 @@
-// An animation's frame files, written behind the drawing. Each frame's screen is copied
-// and handed to a few writer threads, which encode it and write and sync its hidden file
+// An animation's frame files, written behind the drawing. Each frame's screen (its stored
+// picture) is handed to a few writer threads, which encode it and write and sync its hidden file
 // while the next frames are computed and drawn; the drawing thread puts the files in
 // place under their names in frame order. A frame whose file cannot be written ends the
 // run there, as if it had been written at once: no later frame gets its name (their
@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "engine/image_params.h"
 #include "engine/renderer.h"
@@ -25,7 +25,9 @@ struct FrameMoment {
     ImageParams params;
     WorkingValues working;
     RendererState renderer;
-    std::vector<std::uint8_t> pixels;  // the screen, as stored for Switch Screen
+    // The screen, as stored for Switch Screen: shared with the screen store when the
+    // stored picture is the screen, so let go of on the drawing thread.
+    std::shared_ptr<const std::uint8_t[]> pixels;
     int width = 0;
     int height = 0;
     platform::PaletteData palette{};  // the screen's palette, as the file holds it
@@ -44,14 +46,15 @@ void begin_frame_files();
 // place. The `last` frame of a run is written here and now, encoded on the idle workers
 // while the writers finish the ones before it, and put in place after them.
 void hand_over_frame(bool last = false);
-// The workers that compute the run's frames ahead: a core is left to the drawing thread
-// and to each writer.
+// The workers that compute the run's frames ahead: a core is left to each writer. The
+// drawing thread computes beside them while it waits for a frame (a writer spends most
+// of its time waiting for the disk).
 WorkerPool& frame_workers();
 // How many workers frame_workers will have in a run (0 on the one-pixel walk: the frames
 // are then computed one at a time).
 int frame_worker_threads();
-// Waits for every frame handed over, puts their files in place in order and stops the
-// writers; when one failed, as above. True when every file is in place.
+// Waits for every frame handed over and puts their files in place in order; when one
+// failed, as above. True when every file is in place. The writers sleep until the next run.
 bool finish_frame_files();
 
 // For a fresh program: the files of a run cut off are put in place, the writers stopped.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "engine/formulas.h"
 #include "engine/kernels.h"
 
 namespace vx::engine {
@@ -20,11 +22,30 @@ constexpr int row_spins = 1000;
 // different cost, few enough that several rows share a kernel call.
 constexpr int pieces_per_worker = 16;
 constexpr int most_rows_per_piece = 8;
+// The longest a piece the owner computes itself may take at the worst (every point at the
+// cap), and the slowest a point's step is at the worst, by formula: the three polynomial
+// formulas run on vectors, the others one point at a time through library functions.
+constexpr double owner_piece_ns = 20e6;
+double slowest_step_ns(int fractaltype) { return fractaltype == mandel_zx || fractaltype == mandel_cos ? 400.0 : 2.0; }
 
 void pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
+}
+
+// The passes' pixels lie within a width x height picture and none lies in two passes;
+// with as many pixels as the picture, they are all of it.
+bool covers_each_pixel_once(const std::vector<PassPlan>& passes, int width, int height) {
+    for (std::size_t a = 0; a < passes.size(); ++a) {
+        const PassPlan& p = passes[a];
+        const int last_row = p.first_row + 2 * (static_cast<int>(p.rows.size()) - 1);
+        const int last_column = p.first_column + 2 * (static_cast<int>(p.columns.size()) - 1);
+        if (p.first_row < 0 || p.first_column < 0 || last_row >= height || last_column >= width) return false;
+        for (std::size_t b = 0; b < a; ++b)
+            if (passes[b].first_row == p.first_row && passes[b].first_column == p.first_column) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -64,6 +85,9 @@ bool PictureJob::begin(WorkerPool& pool, const PictureFormula& formula, std::spa
     first_piece_.clear();
     count_at_.clear();
     std::size_t counted = 0;
+    const int piece_points = whole_rows ? rows_per_piece * widest : std::min(shape.columns, widest);
+    pieces_short_ = owner_helps_ && static_cast<double>(piece_points) * std::max(1.0, formula.iter) * slowest_step_ns(formula.fractaltype) <=
+                    owner_piece_ns;
     for (int p = 0; p < passes(); ++p) {
         first_piece_.push_back(static_cast<int>(pieces_.size()));
         const int pass_rows = static_cast<int>(passes_[static_cast<std::size_t>(p)].rows.size());
@@ -97,6 +121,7 @@ bool PictureJob::begin(WorkerPool& pool, const PictureFormula& formula, std::spa
         output_.out = own_pixels_.data();
         output_.stride = output_.width;
     }
+    passes_cover_picture_ = counted == frame && covers_each_pixel_once(passes_, output_.width, output_.height);
     scratch_.resize(static_cast<std::size_t>(pool.threads()) + 1);
     for (Scratch& s : scratch_) s.busy_ns = 0;
     if (!counts) {
@@ -153,6 +178,14 @@ void PictureJob::help_until(int row) {
         if (index >= count) return;
         run_piece(index, scratch_[0]);
     }
+}
+
+bool PictureJob::help_briefly() {
+    if (!pieces_short_ || stopped()) return false;
+    const int index = next_piece_.fetch_add(1, std::memory_order_relaxed);
+    if (index >= static_cast<int>(pieces_.size())) return false;
+    run_piece(index, scratch_[0]);
+    return true;
 }
 
 void PictureJob::run_piece(int index, Scratch& scratch) {
@@ -241,6 +274,15 @@ void PictureJob::copy_row(int row, std::uint8_t* screen, std::ptrdiff_t stride) 
     }
 #endif
     for (; i < span; i += 2) to[i] = from[i];
+}
+
+bool PictureJob::copy_picture(std::uint8_t* screen, std::ptrdiff_t stride) const {
+    if (!passes_cover_picture_) return false;
+    const auto width = static_cast<std::size_t>(output_.width);
+    for (int y = 0; y < output_.height; ++y)
+        std::memcpy(screen + static_cast<std::ptrdiff_t>(y) * stride, output_.out + static_cast<std::ptrdiff_t>(y) * output_.stride,
+                    width);
+    return true;
 }
 
 }  // namespace vx::engine

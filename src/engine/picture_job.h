@@ -104,6 +104,13 @@ public:
     // to `slice_ms` for it. Without workers the calling thread computes up to it.
     bool wait_row(int row, int slice_ms);
     bool row_done(int row) const { return pending_[static_cast<std::size_t>(row)].load() == 0; }
+    // Computes one piece not yet taken on the calling thread, when the owner helps and no
+    // piece of the job can take long (the caller is back at the keyboard well within the
+    // time Escape has); false when none is left, or a piece might be slow.
+    bool help_briefly();
+    // From the next begin on, the owner helps (or not): when a core is left to it beside
+    // the pool.
+    void owner_helps(bool on) { owner_helps_ = on; }
     bool stopped() const { return stop_->load(std::memory_order_relaxed); }
     // Started and not yet finished or stopped.
     bool running() const { return pool_ != nullptr && pool_->running(*this); }
@@ -119,6 +126,9 @@ public:
     std::uint32_t last_count(int row) const { return last_count_[static_cast<std::size_t>(row)]; }
     // Copies a done row from the job's own buffer to the same pixels of `screen`.
     void copy_row(int row, std::uint8_t* screen, std::ptrdiff_t stride) const;
+    // Copies the whole picture from the job's own buffer to `screen`, as copying every
+    // row would; false (nothing copied) when its passes leave pixels out.
+    bool copy_picture(std::uint8_t* screen, std::ptrdiff_t stride) const;
 
     // Pieces timed from the next begin on (or not): the time every thread spends in the
     // kernels is added up.
@@ -167,6 +177,9 @@ private:
     JobBuffer<std::uint32_t> counts_;
     JobBuffer<std::uint32_t> steps_;
     JobBuffer<std::uint8_t> own_pixels_;
+    bool passes_cover_picture_ = false;  // every pixel of the output lies in one pass
+    bool owner_helps_ = false;
+    bool pieces_short_ = false;  // no piece can take long, even at the cap
     std::vector<Scratch> scratch_;  // one per worker, the caller's first
 
     bool timed_ = false;

@@ -314,14 +314,12 @@ double FrameEstimates::total_ms(int ahead_workers) const {
             total += scheduled_ms(frame.times, stretch, longest) / frame.factor;
             continue;
         }
-        // The first frame on all the workers; every later one on the frame workers, from
-        // the end of the frame two before it (the first for the second and third).
+        // The first two frames from the start, every later one from the end of the frame
+        // two before it.
         const std::size_t k = ends.size();
-        const double from = k == 0 ? 0.0 : ends[k < 3 ? 0 : k - 2];
+        const double from = k < 2 ? 0.0 : ends[k - 2];
         double end = from;
-        Schedule first(frame.times.workers);
-        for (double t : stretched_ms(frame.times, stretch, longest))
-            end = std::max(end, k == 0 ? first.add(t / frame.factor) : ahead.add(t / frame.factor, from));
+        for (double t : stretched_ms(frame.times, stretch, longest)) end = std::max(end, ahead.add(t / frame.factor, from));
         ends.push_back(end);
         total = std::max(total, end);
     }

@@ -150,11 +150,10 @@ public:
     // (nothing is kept then).
     bool add(std::span<const double> forecasts, std::span<const ProbedPiece> probed, double probe_ms, int workers,
              double factor, double cap, double cap_ms);
-    // The run's time over the factors, the frames computed as Start! computes them: the
-    // first on the frame's own workers, the others on `ahead_workers` ahead of the
-    // drawing, each begun when the frame two before it is done and taken up by each
-    // worker when it runs out of pieces of the one before. With no workers ahead the
-    // frames' times added up.
+    // The run's time over the factors, the frames computed as Start! computes them: on
+    // `ahead_workers` ahead of the drawing, the first two at once, each later one begun
+    // when the frame two before it is done, and taken up by each worker when it runs out
+    // of pieces of the one before. With no workers ahead the frames' times added up.
     double total_ms(int ahead_workers = 0) const;
     bool empty() const { return frames_.empty(); }
     void clear() { *this = FrameEstimates{}; }

@@ -98,12 +98,12 @@ PictureFormula formula_of(const FrameView& view) { return {view.fractaltype, vie
 // The rows of one pass as the walk takes them; the workers have computed them (or are
 // at it). With the pixel sound on, the pixels are drawn here through SETPOINT in the
 // walk's order; else the colour bytes are on the screen already (or, for a picture
-// computed ahead, in its own buffer, copied row by row) and only the walk's values move
-// on.
-void run_pass(PictureJob& job, int p, bool sound) {
+// computed ahead, in its own buffer, copied once the walk is over) and only the walk's
+// values move on. The rows walked, counted from the pass's first.
+int run_pass(PictureJob& job, int p, bool sound) {
     const PassPlan& pass = job.pass(p);
-    const bool computed_ahead = !sound && job.output().out != display.pixels.data();
-    int row = job.first_row_of(p);
+    const int first = job.first_row_of(p);
+    int row = first;
     walk_pass(pass, [&] {
         // The workers begin with the first row the row check lets through; after an
         // Escape a further key goes on with this pass and the later ones.
@@ -114,7 +114,6 @@ void run_pass(PictureJob& job, int p, bool sound) {
             std::size_t i = 0;
             set_row(pass, [&] { K = counts[i++]; });
         } else {
-            if (computed_ahead) job.copy_row(row, display.pixels.data(), display.width);
             K = job.last_count(row);
             COLOR = colour_byte(static_cast<std::uint32_t>(K));
             mark_drawn();
@@ -124,6 +123,19 @@ void run_pass(PictureJob& job, int p, bool sound) {
     });
     // Escape: the rows still being computed are abandoned.
     if (BOKSTAV == 27) job.stop();
+    return row - first;
+}
+
+// A picture computed ahead, on the screen as far as the walk went: the whole of it in
+// one copy, or the rows walked when a key cut the walk short.
+void copy_walked_rows(const PictureJob& job, const std::vector<int>& walked) {
+    bool all = true;
+    for (int p = 0; p < job.passes(); ++p)
+        all = all && walked[static_cast<std::size_t>(p)] == job.first_row_of(p + 1) - job.first_row_of(p);
+    if (all && job.copy_picture(display.pixels.data(), display.width)) return;
+    for (int p = 0; p < job.passes(); ++p)
+        for (int r = 0; r < walked[static_cast<std::size_t>(p)]; ++r)
+            job.copy_row(job.first_row_of(p) + r, display.pixels.data(), display.width);
 }
 
 void compute_passes() {
@@ -162,7 +174,9 @@ void compute_passes() {
             return;
         }
     }
-    for (int p = 0; p < job->passes(); ++p) run_pass(*job, p, sound);
+    std::vector<int> walked;
+    for (int p = 0; p < job->passes(); ++p) walked.push_back(run_pass(*job, p, sound));
+    if (!sound && job->output().out != display.pixels.data()) copy_walked_rows(*job, walked);
     job->finish();
     mark_drawn();
 }
@@ -219,7 +233,11 @@ void prepare_next_picture(WorkerPool* pool) {
     output.width = width;
     output.height = height;
     PictureJob& job = ahead_job(next_ahead_job);
-    if (!job.begin(pool != nullptr ? *pool : shared_worker_pool(), formula_of(view), passes, output)) return;
+    WorkerPool& workers = pool != nullptr ? *pool : shared_worker_pool();
+    // A pool smaller than the shared one leaves a core to the drawing thread, which then
+    // computes while it waits for the picture.
+    job.owner_helps(workers.threads() < shared_worker_pool().threads());
+    if (!job.begin(workers, formula_of(view), passes, output)) return;
     ++next_ahead_job;
     prepared.push_back({view, width - 1, height - 1, &job});
     job.start();

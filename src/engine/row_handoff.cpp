@@ -1,5 +1,6 @@
 #include "engine/row_handoff.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "engine/program_state.h"
@@ -46,9 +47,18 @@ bool await_row(PictureJob& job, int row) {
 }
 
 bool await_whole_job(PictureJob& job) {
-    for (int row = 0; row < job.rows(); ++row)
-        while (!job.wait_row(row, key_poll_ms))
-            if (job.stopped() || platform::kbhit()) return false;
+    auto polled = std::chrono::steady_clock::now();
+    for (int row = 0; row < job.rows(); ++row) {
+        while (!job.row_done(row)) {
+            // Rather than wait, the drawing thread computes pieces itself while they are short.
+            const bool helped = job.help_briefly();
+            if (!helped && job.wait_row(row, key_poll_ms)) break;
+            if (job.stopped()) return false;
+            if (helped && std::chrono::steady_clock::now() - polled < std::chrono::milliseconds(key_poll_ms)) continue;
+            if (platform::kbhit()) return false;
+            polled = std::chrono::steady_clock::now();
+        }
+    }
     return true;
 }
 

@@ -30,63 +30,56 @@ void put_u16(std::string& out, std::size_t at, int value) {
 
 ParallelFor parallel_for;
 
-// A run of one: the byte itself, or after 0xC1 when it could be taken for a count.
-inline char* put_single(char* out, std::uint8_t value) {
-    const int high = value >= 0xC0 ? 1 : 0;
-    out[0] = static_cast<char>(0xC1);
-    out[high] = static_cast<char>(value);
-    return out + 1 + high;
+// One run of `count` equal bytes as at most 63 at a time; a single byte below 0xC0
+// stands for itself. The byte after the last one written may be overwritten too.
+inline char* put_run(char* out, std::uint8_t value, int count) {
+    for (; count > max_run; count -= max_run) {
+        out[0] = static_cast<char>(0xC0 | max_run);
+        out[1] = static_cast<char>(value);
+        out += 2;
+    }
+    const bool alone = count == 1 && value < 0xC0;
+    out[0] = static_cast<char>(alone ? value : 0xC0 | count);
+    out[1] = static_cast<char>(value);
+    return out + (alone ? 1 : 2);
 }
 
 // One row, padded with 0 to `bytes_per_line`, as runs of at most 63 equal bytes (a single
 // byte below 0xC0 stands for itself); at most two bytes per pixel, written from `out` on.
+// A run ends where the next pixel differs: those places are found many pixels at a time.
 char* encode_row(const std::uint8_t* line, int width, int bytes_per_line, char* out) {
-    bool pad = bytes_per_line > width;  // the one 0 after an odd width, not yet written
+    int start = 0;  // of the run being measured
+    const auto runs_end_after = [&](int x, std::uint64_t differs) {
+        // Bit i: pixel x + i differs from the one after it.
+        for (; differs != 0; differs &= differs - 1) {
+            const int end = x + __builtin_ctzll(differs) + 1;
+            out = put_run(out, line[start], end - start);
+            start = end;
+        }
+    };
     int x = 0;
-    while (x < width) {
 #if defined(__SSE2__)
-        // Pixels each unlike the next are runs of one: sixteen are told at once.
-        while (x + 17 <= width) {
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x + 1));
-            const int alike = _mm_movemask_epi8(_mm_cmpeq_epi8(here, next));
-            const int singles = alike == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(alike));
-            for (int i = 0; i < singles; ++i) out = put_single(out, line[x + i]);
-            x += singles;
-            if (singles < 16) break;
-        }
+    const auto differs16 = [&](int at) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at + 1));
+        return static_cast<std::uint64_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)) & 0xFFFF);
+    };
+    for (; x + 65 <= width; x += 64)
+        runs_end_after(x, differs16(x) | differs16(x + 16) << 16 | differs16(x + 32) << 32 | differs16(x + 48) << 48);
+    for (; x + 17 <= width; x += 16) runs_end_after(x, differs16(x));
 #endif
-        const std::uint8_t value = line[x];
-        const int limit = std::min(x + max_run, width);
-        int end = x + 1;
-#if defined(__SSE2__)
-        // Through a long run sixteen pixels at a time.
-        const __m128i run = _mm_set1_epi8(static_cast<char>(value));
-        while (end + 16 <= limit) {
-            const int same = _mm_movemask_epi8(
-                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + end)), run));
-            if (same != 0xFFFF) {
-                end += __builtin_ctz(static_cast<unsigned>(~same));
-                break;
-            }
-            end += 16;
-        }
-#endif
-        while (end < limit && line[end] == value) ++end;
-        int count = end - x;
-        // The padding 0 joins a run of zeros that ends the row.
-        if (pad && end == width && value == 0 && count < max_run) {
-            ++count;
-            pad = false;
-        }
-        if (count == 1) {
-            out = put_single(out, value);
-        } else {
-            *out++ = static_cast<char>(0xC0 | count);
-            *out++ = static_cast<char>(value);
-        }
-        x = end;
+    for (; x + 1 < width; ++x)
+        if (line[x] != line[x + 1]) runs_end_after(x, 1);
+    // The last run; the padding 0 of an odd width joins a run of zeros that ends the row.
+    const std::uint8_t value = line[start];
+    int count = width - start;
+    bool pad = bytes_per_line > width;
+    const int last_piece = count - (count - 1) / max_run * max_run;
+    if (pad && value == 0 && last_piece < max_run) {
+        ++count;
+        pad = false;
     }
+    out = put_run(out, value, count);
     if (pad) *out++ = 0;
     return out;
 }
@@ -219,24 +212,41 @@ std::string encode_pcx_with(const ParallelFor& spread, const std::uint8_t* pixel
         std::unique_ptr<char[]> bytes;
         std::size_t size = 0;
     };
-    std::vector<Band> coded(static_cast<std::size_t>(bands));
+    std::vector<Band> coded(static_cast<std::size_t>(bands > 1 ? bands : 0));
+    const auto worst_size = [&](int rows) { return static_cast<std::size_t>(rows) * 2 * static_cast<std::size_t>(bytes_per_line); };
+    const auto code_rows = [&](int first, int last, char* end) {
+        for (int y = first; y < last; ++y) end = encode_row(pixels + y * stride, width, bytes_per_line, end);
+        return end;
+    };
     const auto code_band = [&](int band) {
         const int first = static_cast<int>(static_cast<long>(height) * band / bands);
         const int last = static_cast<int>(static_cast<long>(height) * (band + 1) / bands);
         Band& text = coded[static_cast<std::size_t>(band)];
-        text.bytes.reset(new char[static_cast<std::size_t>(last - first) * 2 * static_cast<std::size_t>(bytes_per_line)]);
-        char* end = text.bytes.get();
-        for (int y = first; y < last; ++y) end = encode_row(pixels + y * stride, width, bytes_per_line, end);
-        text.size = static_cast<std::size_t>(end - text.bytes.get());
+        text.bytes.reset(new char[worst_size(last - first)]);
+        text.size = static_cast<std::size_t>(code_rows(first, last, text.bytes.get()) - text.bytes.get());
     };
+    const char* whole = nullptr;  // the code of all rows, coded at once
+    std::size_t whole_size = 0;
     if (bands > 1) {
         spread(bands, code_band);
     } else {
-        code_band(0);
+        // Into memory this thread keeps for its next picture: an animation's writer
+        // codes frame after frame without touching fresh pages.
+        thread_local std::unique_ptr<char[]> scratch;
+        thread_local std::size_t scratch_size = 0;
+        if (scratch_size < worst_size(height)) {
+            scratch.reset();
+            scratch_size = 0;
+            scratch.reset(new char[worst_size(height)]);
+            scratch_size = worst_size(height);
+        }
+        whole = scratch.get();
+        whole_size = static_cast<std::size_t>(code_rows(0, height, scratch.get()) - whole);
     }
-    std::size_t size = out.size() + 1 + palette_bytes;
+    std::size_t size = out.size() + 1 + palette_bytes + whole_size;
     for (const Band& text : coded) size += text.size;
     out.reserve(size);
+    if (whole != nullptr) out.append(whole, whole_size);
     for (const Band& text : coded) out.append(text.bytes.get(), text.size);
 
     out.push_back(static_cast<char>(palette_marker));

@@ -122,17 +122,63 @@ TEST(PictureJob, EveryPieceShapeOutputAndWorkerCountGivesTheReferencePicture) {
                             ASSERT_EQ(job.last_count(row), got[passes[p].columns.size() - 1]) << where;
                         }
                 }
-                // A picture computed ahead into the job's own buffer, copied row by row.
+                // A picture computed ahead into the job's own buffer, copied row by row and
+                // whole; then again with the owner computing pieces beside the workers.
                 PictureOutput ahead;
                 ahead.width = width;
                 ahead.height = height;
-                ASSERT_TRUE(job.begin(pool, {v.fractaltype, v.iter, v.g}, passes, ahead));
-                run_in_order(job);
-                std::vector<std::uint8_t> screen(static_cast<std::size_t>(width) * height, untouched);
-                for (int row = 0; row < job.rows(); ++row) job.copy_row(row, screen.data(), width);
-                EXPECT_EQ(screen, expected) << workers << " workers, formula " << v.fractaltype;
+                for (const bool helping : {false, true}) {
+                    const auto where = ::testing::Message() << workers << " workers, formula " << v.fractaltype << ", "
+                                                            << width << "x" << height << (helping ? ", helped" : "");
+                    job.owner_helps(helping);
+                    ASSERT_TRUE(job.begin(pool, {v.fractaltype, v.iter, v.g}, passes, ahead));
+                    if (helping) {
+                        job.start();
+                        int helped = 0;
+                        while (job.help_briefly()) ++helped;
+                        // Without workers the owner takes every piece.
+                        if (workers == 0) {
+                            EXPECT_GT(helped, 0) << where;
+                        }
+                    }
+                    run_in_order(job);
+                    std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height, untouched);
+                    for (int row = 0; row < job.rows(); ++row) job.copy_row(row, rows.data(), width);
+                    EXPECT_EQ(rows, expected) << where;
+                    std::vector<std::uint8_t> whole(static_cast<std::size_t>(width) * height + 3, untouched);
+                    ASSERT_TRUE(job.copy_picture(whole.data(), width)) << where;
+                    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), whole.begin())) << where;
+                    EXPECT_EQ(whole.back(), untouched) << where;  // nothing past the picture
+                }
+                job.owner_helps(false);
             }
     }
+}
+
+TEST(PictureJob, TheOwnerLeavesPiecesThatMightBeSlowToTheWorkers) {
+    WorkerPool pool(WorkerPool::caller_only);  // every piece is left to the owner
+    PictureJob job;
+    job.owner_helps(true);
+    const View deep{mandel, -0.7436447860, 0.1318252536, 2000.0, 1e9, 1.0};
+    const auto passes = passes_of(deep, 64, 48);
+    PictureOutput ahead;
+    ahead.width = 64;
+    ahead.height = 48;
+    // At a cap of 1e9 one piece may take seconds: the owner must stay free for the keys.
+    ASSERT_TRUE(job.begin(pool, {deep.fractaltype, deep.iter, deep.g}, passes, ahead));
+    job.start();
+    EXPECT_FALSE(job.help_briefly());
+    EXPECT_FALSE(job.row_done(0));
+    // The same picture at a cap of 50 is short work in every piece.
+    ASSERT_TRUE(job.begin(pool, {deep.fractaltype, 50.0, deep.g}, passes, ahead));
+    job.start();
+    EXPECT_TRUE(job.help_briefly());
+    // A job whose owner does not help never takes a piece on the owner's thread.
+    job.owner_helps(false);
+    ASSERT_TRUE(job.begin(pool, {deep.fractaltype, 50.0, deep.g}, passes, ahead));
+    job.start();
+    EXPECT_FALSE(job.help_briefly());
+    job.stop();
 }
 
 // Every row of a stopped picture is either whole and the reference's, or untouched.

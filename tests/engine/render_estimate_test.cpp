@@ -317,9 +317,9 @@ TEST(FrameEstimatesTest, StretchesTheShortProbesByWhatTheLongestFound) {
     }
 }
 
-// Start! computes the first frame on all the workers, the others ahead of the drawing:
-// the workers go on to the next frame as they run out of pieces, and a frame begins only
-// once the frame two before it is done.
+// Start! computes the frames ahead of the drawing, the first two at once: the workers go
+// on to the next frame as they run out of pieces, and a later frame begins only once the
+// frame two before it is done.
 TEST(FrameEstimatesTest, TheRunOverlapsTheFramesComputedAhead) {
     // 20, 10, 10 and 10 ms: 30 ms on two workers.
     const std::vector<ProbedPiece> whole_probe = {
@@ -331,12 +331,13 @@ TEST(FrameEstimatesTest, TheRunOverlapsTheFramesComputedAhead) {
     };
     const Case cases[] = {
         {0, 3, 90.0},  // one after the other
-        {8, 1, 30.0},
-        // The second frame from 30 ms to 60 on two workers, the third from 50 to 80.
+        {8, 1, 20.0},  // every piece on a worker of its own
+        // On two workers the first frame ends at 30 ms, the second (begun with it) at 50;
+        // the third, begun at 30, takes the workers as they come free, from 50 to 80.
         {2, 3, 80.0},
-        // With workers to spare the second and third both from 30 to 50; the fourth
-        // waits for the second.
-        {8, 4, 70.0},
+        // With workers to spare the first two both end at 20 ms; the third and fourth
+        // wait for them and end at 40.
+        {8, 4, 40.0},
     };
     for (const Case& c : cases) {
         FrameEstimates frames;

@@ -95,10 +95,14 @@ TEST_F(RendererTest, PicturesAreByteForByteTheOnePixelWalksWithSoundOnAndOff) {
         {"Mandelbrot cos", 0, 0, 1, 30, 1, "320*200 ", 0},
         {"Mandelbrot    ", -0.5, 0, 1, 40, 1, "1024*768", 1},
     };
+    // The one-pixel walk, the fast path, and the fast path taking up a picture computed
+    // ahead (as an animation's frames are; with the pixel sound none is).
+    enum Way { walk, fast, ahead };
     for (const auto& c : cases)
         for (const int music : {0, 1}) {
-            std::vector<std::uint8_t> pictures[2];
-            for (const PixelPath path : {PixelPath::reference, PixelPath::fast}) {
+            std::vector<std::uint8_t> pictures[3];
+            for (const Way way : {walk, fast, ahead}) {
+                const PixelPath path = way == walk ? PixelPath::reference : PixelPath::fast;
                 image_params = ImageParams{};
                 FRACTAL.assign(c.fractal);
                 P = c.p;
@@ -112,13 +116,13 @@ TEST_F(RendererTest, PicturesAreByteForByteTheOnePixelWalksWithSoundOnAndOff) {
                 STEP = 12;
                 BOKSTAV = 'k';
                 use_pixel_path(path);
+                if (way == ahead) prepare_next_picture();
                 ASSERT_TRUE(run_with(space_after_picture, START_FRACTAL));
-                pictures[path == PixelPath::fast].assign(display.pixels.begin(),
-                                                         display.pixels.begin() + display.width * display.height);
+                pictures[way].assign(display.pixels.begin(), display.pixels.begin() + display.width * display.height);
             }
-            use_pixel_path(PixelPath::fast);
-            EXPECT_EQ(pictures[1].size(), static_cast<std::size_t>((MAXX + 1) * (MAXY + 1))) << c.reso;
-            EXPECT_TRUE(pictures[0] == pictures[1]) << c.fractal << " at " << c.reso << ", sound " << music;
+            EXPECT_EQ(pictures[fast].size(), static_cast<std::size_t>((MAXX + 1) * (MAXY + 1))) << c.reso;
+            EXPECT_TRUE(pictures[walk] == pictures[fast]) << c.fractal << " at " << c.reso << ", sound " << music;
+            EXPECT_TRUE(pictures[walk] == pictures[ahead]) << c.fractal << " at " << c.reso << ", sound " << music;
         }
     SHOWANIM = 0;
 }
@@ -202,6 +206,42 @@ TEST_F(RendererTest, EscapeDuringPassTwoLeavesPassOneWholeAndOnlyWholeRows) {
                 }
             }
     }
+}
+
+TEST_F(RendererTest, EscapeDuringAPictureComputedAheadLeavesTheRowsWalkedAndNoOthers) {
+    // The picture is computed off the screen and copied to it as far as the walk went:
+    // pass 1 whole, then the rows of pass 2 before the Escape (at the 47th row check, or a
+    // little before should the wait for the picture have read the keyboard too).
+    image_params = ImageParams{};
+    P = 3.5;
+    MUSIC = 0;
+    RESO.assign("320*200 ");
+    BOKSTAV = 'k';
+    ENDANIM = 0;
+    prepare_next_picture();
+    ASSERT_TRUE(run_with("wait 149\nkey esc\nidle 5\nkey space\n", START_FRACTAL));
+    EXPECT_EQ(ENDANIM, 27);
+    const auto expected = reference_colours();
+    std::array<std::array<int, 100>, 4> drawn{};
+    for (int y = 0; y <= MAXY; ++y)
+        for (int x = 0; x <= MAXX; ++x) {
+            if (x == MAXX && y == MAXY - 1) continue;  // the corner rule
+            const int pixel = GETPOINT(x, y);
+            if (pixel == 0) continue;
+            ASSERT_EQ(pixel, expected[y * 320 + x]) << x << "," << y;
+            const PassRow at = pass_row_of(x, y);
+            ++drawn[at.pass][at.row];
+        }
+    int walked = 0;
+    while (walked < 100 && drawn[1][walked] == 160) ++walked;
+    EXPECT_GE(walked, 40);
+    EXPECT_LE(walked, 47);
+    for (int pass = 0; pass < 4; ++pass)
+        for (int row = 0; row < 100; ++row) {
+            const int whole = 160 - (pass == 3 && row == 99 ? 1 : 0);
+            const bool shown = pass == 0 || (pass == 1 && row < walked);
+            EXPECT_EQ(drawn[pass][row], shown ? whole : 0) << pass << " " << row;
+        }
 }
 
 TEST_F(RendererTest, AKeyAfterEscapeGoesOnWithTheLaterPasses) {

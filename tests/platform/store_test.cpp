@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
+#include "platform/screen_store.h"
 #include "support/kit_fixture.h"
 
 namespace vx::testing {
@@ -45,6 +47,38 @@ TEST_F(ScreenStoreTest, HandlesAreDistinctUntilTheStoreIsFull) {
     XMSFREE(handles[1]);
     EXPECT_EQ(XMSSCREENGET(), handles[1]);
     for (int h : handles) XMSFREE(h);
+}
+
+TEST_F(ScreenStoreTest, ASharedScreenKeepsItsPixelsUntilItIsLetGo) {
+    DRWPOINT(SET, 9, 1, 2);
+    const int handle = XMSSCREENGET();
+    ASSERT_GE(handle, 1);
+    SharedScreen shared = share_stored_screen(handle);
+    ASSERT_NE(shared.pixels, nullptr);
+    EXPECT_EQ(shared.width, 640);
+    EXPECT_EQ(shared.height, 480);
+    const std::uint8_t* memory = shared.pixels.get();
+    // Released and stored again and again, as an animation does frame after frame: the
+    // new screens go elsewhere while the shared one is held.
+    EXPECT_EQ(XMSFREE(handle), 1);
+    EXPECT_EQ(share_stored_screen(handle).pixels, nullptr);
+    for (int colour = 1; colour <= 3; ++colour) {
+        DRWPOINT(SET, colour, 1, 2);
+        const int again = XMSSCREENGET();
+        ASSERT_GE(again, 1);
+        EXPECT_NE(share_stored_screen(again).pixels.get(), memory);
+        XMSFREE(again);
+    }
+    EXPECT_EQ(shared.pixels[2 * 640 + 1], 9);
+    EXPECT_EQ(std::count(shared.pixels.get(), shared.pixels.get() + 640 * 480, 0), 640 * 480 - 1);
+    // Once let go, its memory serves the next screens.
+    shared = {};
+    const int next = XMSSCREENGET();
+    EXPECT_GE(next, 1);
+    bool reused = share_stored_screen(next).pixels.get() == memory;
+    for (int h = XMSSCREENGET(); h != 0 && !reused; h = XMSSCREENGET()) reused = share_stored_screen(h).pixels.get() == memory;
+    EXPECT_TRUE(reused);
+    EXPECT_EQ(share_stored_screen(0).pixels, nullptr);
 }
 
 }  // namespace
