@@ -1,6 +1,7 @@
 #include "engine/render_estimate.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <new>
@@ -247,25 +248,44 @@ double picture_ms(const PictureEstimate& picture, std::span<const ProbedPiece> p
     return scheduled_ms(piece_times(forecast_ms(picture, probed), probed, picture.workers), usual_stretch);
 }
 
-std::optional<double> stretch_at(std::span<const double> forecasts, std::span<const ProbedPiece> probed, double probe_ms,
-                                 int workers, double at_ms) {
-    if (!(at_ms < probe_ms)) return std::nullopt;
-    const double whole = scheduled_ms(piece_times(forecasts, probed, workers), usual_stretch);
-    const PieceTimes then = piece_times(forecasts, probed_by(probed, at_ms), workers);
-    double longest = 0.0;
-    for (const PieceTimes::Stopped& s : then.stopped) longest = std::max(longest, static_cast<double>(s.ran_ms));
-    if (!(longest > 0.0)) return std::nullopt;
-    double low = 1.0;
-    if (scheduled_ms(then, low) >= whole) return low;
-    // At this stretch the longest-running piece alone is as long as the whole picture.
-    double high = std::max(low, whole / longest);
-    if (scheduled_ms(then, high) < whole) return high;
-    for (int i = 0; i < 60 && high - low > 1e-9 * high; ++i) {
-        const double mid = (low + high) / 2;
-        (scheduled_ms(then, mid) < whole ? low : high) = mid;
+std::vector<double> durations_at(std::span<const double> forecasts, std::span<const ProbedPiece> probed,
+                                 double probe_ms, double at_ms) {
+    std::vector<double> durations;
+    if (!(at_ms < probe_ms)) return durations;
+    const std::vector<double> whole = stretched_ms(piece_times(forecasts, probed, 1), usual_stretch, 0.0);
+    for (const ProbedPiece& p : probed_by(probed, at_ms)) {
+        if (p.done || p.piece < 0 || static_cast<std::size_t>(p.piece) >= whole.size()) continue;
+        durations.push_back(whole[static_cast<std::size_t>(p.piece)]);
     }
-    return high;
+    std::sort(durations.begin(), durations.end(), std::greater<>());
+    return durations;
 }
+
+namespace {
+
+// Every piece's time in a frame whose stopped pieces take the usual stretch of their
+// time so far, or, longest run first, the `durations` in turn times `caps` (at most the
+// time of a pixel running alone to the cap, `cap_ms`, where known) if that is longer;
+// the one that ran longest at least `longest_ms`.
+std::vector<double> frame_piece_ms(const PieceTimes& times, std::span<const double> durations, double caps,
+                                   double longest_ms, double cap_ms) {
+    std::vector<double> ms(times.ms.begin(), times.ms.end());
+    std::vector<PieceTimes::Stopped> stopped = times.stopped;
+    std::stable_sort(stopped.begin(), stopped.end(),
+                     [](const PieceTimes::Stopped& a, const PieceTimes::Stopped& b) { return a.ran_ms > b.ran_ms; });
+    for (std::size_t j = 0; j < stopped.size(); ++j) {
+        double& t = ms[static_cast<std::size_t>(stopped[j].piece)];
+        t = std::max(t, usual_stretch * stopped[j].ran_ms);
+        if (j < durations.size()) {
+            const double taken = durations[j] * caps;
+            t = std::max(t, cap_ms > 0.0 ? std::min(taken, cap_ms) : taken);
+        }
+        if (j == 0) t = std::max(t, longest_ms);
+    }
+    return ms;
+}
+
+}  // namespace
 
 bool FrameEstimates::add(std::span<const double> forecasts, std::span<const ProbedPiece> probed, double probe_ms,
                          int workers, double factor, double cap, double cap_ms) {
@@ -278,7 +298,6 @@ bool FrameEstimates::add(std::span<const double> forecasts, std::span<const Prob
             forecasts_ = std::move(longest_forecasts);
             probed_ = std::move(longest_probed);
             probe_ms_ = probe_ms;
-            workers_ = workers;
             cap_ = cap;
         } else {
             frames_.push_back(std::move(frame));
@@ -290,28 +309,30 @@ bool FrameEstimates::add(std::span<const double> forecasts, std::span<const Prob
 }
 
 double FrameEstimates::total_ms(int ahead_workers) const {
-    // One stretch for every probe of the same length, to the millisecond.
-    std::map<long, std::optional<double>> stretches;
+    // One set of durations for every probe of the same length, to the millisecond.
+    std::map<long, std::vector<double>> durations;
+    const std::vector<double> none;
     double total = 0.0;
     Schedule ahead(ahead_workers);
     std::vector<double> ends;  // of the frames, when they are computed ahead
     for (const Frame& frame : frames_) {
-        double stretch = usual_stretch;
+        const std::vector<double>* taken = &none;
+        double caps = 1.0;
         double longest = 0.0;
         if (!frame.times.stopped.empty() && frame.probe_ms < probe_ms_) {
             longest = longest_stopped_ms(frame.times.stopped, frame.cap_ms);
             const long at = std::lround(frame.probe_ms);
-            auto found = stretches.find(at);
-            if (found == stretches.end())
-                found = stretches.emplace(at, stretch_at(forecasts_, probed_, probe_ms_, workers_, static_cast<double>(at)))
-                            .first;
-            if (found->second) {
-                const double caps = cap_ > 0.0 && frame.cap > 0.0 ? frame.cap / cap_ : 1.0;
-                stretch = std::max(usual_stretch, *found->second * caps);
-            }
+            auto found = durations.find(at);
+            if (found == durations.end())
+                found = durations.emplace(at, durations_at(forecasts_, probed_, probe_ms_, static_cast<double>(at))).first;
+            taken = &found->second;
+            if (cap_ > 0.0 && frame.cap > 0.0) caps = frame.cap / cap_;
         }
+        const std::vector<double> ms = frame_piece_ms(frame.times, *taken, caps, longest, frame.cap_ms);
         if (ahead_workers <= 0) {
-            total += scheduled_ms(frame.times, stretch, longest) / frame.factor;
+            Schedule schedule(frame.times.workers);
+            for (double t : ms) schedule.add(t);
+            total += schedule.end() / frame.factor;
             continue;
         }
         // The first two frames from the start, every later one from the end of the frame
@@ -319,7 +340,7 @@ double FrameEstimates::total_ms(int ahead_workers) const {
         const std::size_t k = ends.size();
         const double from = k < 2 ? 0.0 : ends[k - 2];
         double end = from;
-        for (double t : stretched_ms(frame.times, stretch, longest)) end = std::max(end, ahead.add(t / frame.factor, from));
+        for (double t : ms) end = std::max(end, ahead.add(t / frame.factor, from));
         ends.push_back(end);
         total = std::max(total, end);
     }

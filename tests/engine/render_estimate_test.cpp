@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
-#include <optional>
 #include <vector>
 
 #include "engine/passes.h"
@@ -235,31 +234,27 @@ TEST(ScheduledTimeTest, TheStoppedPieceThatRanLongestTakesAtLeastWhatIsGiven) {
 const std::vector<ProbedPiece> second_probe = {
     {0, 400.0, true, 0.0}, {1, 10.0, true, 0.0}, {2, 10.0, true, 10.0}, {3, 10.0, true, 20.0}};
 
-TEST(StretchTest, IsWhatMakesTheEarlierProbeAsLongAsTheWholeOne) {
+TEST(DurationsTest, AreWhatThePiecesRunningThenTookInTheEnd) {
     struct Case {
         const char* what;
-        std::vector<double> forecasts;
         std::vector<ProbedPiece> probed;
         double at_ms;
-        std::optional<double> stretch;
+        std::vector<double> durations;
     };
     const Case cases[] = {
-        // At 50 ms only piece 0 runs, for 50 ms: 400 ms is 8 times that.
-        {"one piece running", four_forecasts, second_probe, 50.0, 8.0},
-        // At 5 ms pieces 0 and 1 run, pieces 2 and 3 are forecast: 5 s + 10 = 400.
-        {"two pieces running", four_forecasts, second_probe, 5.0, 78.0},
+        // At 50 ms only piece 0 runs: it took 400 ms.
+        {"one piece running", second_probe, 50.0, {400.0}},
+        {"two pieces running", second_probe, 5.0, {400.0, 10.0}},
+        // Still running at the end of the probe: twice its 1000 ms (its forecast is less).
+        {"running to the end", {{0, 1000.0, false, 0.0}, {1, 10.0, true, 0.0}}, 100.0, {2000.0}},
         // Nothing ran any more at 500 ms, and a probe knows nothing beyond its end.
-        {"none running", four_forecasts, second_probe, 500.0, std::nullopt},
-        {"after the probe", four_forecasts, second_probe, 1000.0, std::nullopt},
-        // Forecasts far above what the pieces took: the least stretch, 1.
-        {"quick pieces", {100.0, 100.0}, {{0, 12.0, true, 0.0}, {1, 12.0, true, 0.0}}, 10.0, 1.0},
+        {"none running", second_probe, 500.0, {}},
+        {"after the probe", second_probe, 1000.0, {}},
     };
     for (const Case& c : cases) {
-        const std::optional<double> stretch = stretch_at(c.forecasts, c.probed, 1000.0, 2, c.at_ms);
-        ASSERT_EQ(stretch.has_value(), c.stretch.has_value()) << c.what;
-        if (stretch) {
-            EXPECT_NEAR(*stretch, *c.stretch, 1e-6 * *c.stretch) << c.what;
-        }
+        const std::vector<double> durations = durations_at(four_forecasts, c.probed, 1000.0, c.at_ms);
+        ASSERT_EQ(durations.size(), c.durations.size()) << c.what;
+        for (std::size_t i = 0; i < durations.size(); ++i) EXPECT_DOUBLE_EQ(durations[i], c.durations[i]) << c.what;
     }
 }
 
@@ -276,6 +271,7 @@ TEST(FrameEstimatesTest, StretchesTheShortProbesByWhatTheLongestFound) {
         {0, 60.0, true, 0.0}, {1, 10.0, true, 0.0}, {2, 10.0, true, 10.0}, {3, 10.0, true, 20.0}};
     // Pieces 0 and 1 stopped at 50 ms, 2 and 3 not begun.
     const std::vector<ProbedPiece> two_running = {{0, 50.0, false, 0.0}, {1, 50.0, false, 0.0}};
+
     struct Frame {
         const std::vector<ProbedPiece>* probed;
         double probe_ms;
@@ -288,14 +284,16 @@ TEST(FrameEstimatesTest, StretchesTheShortProbesByWhatTheLongestFound) {
         double total_ms;  // over the factor 2
     };
     const Case cases[] = {
-        // The second's probe stretches piece 0 of the short ones 8 times: 400 ms each.
+        // Piece 0 of the short ones takes what the second's took, 400 ms each.
         {"the last held longest", {{&short_probe, 50.0}, {&short_probe, 50.0}, {&second_probe, 1000.0}}, 1200.0 / 2},
         {"in any order", {{&second_probe, 1000.0}, {&short_probe, 50.0}}, 800.0 / 2},
         {"a frame done in its hold", {{&whole_probe, 50.0}, {&second_probe, 1000.0}}, 430.0 / 2},
-        // Half the cap: half the stretch, 4; never below the usual 2.
+        // Half the cap: half the long probe's 400 ms; never below the usual doubling.
         {"a lower cap", {{&short_probe, 50.0, 500.0}, {&second_probe, 1000.0}}, 600.0 / 2},
         {"a far lower cap", {{&short_probe, 50.0, 10.0}, {&second_probe, 1000.0}}, 500.0 / 2},
-        // Piece 0 of the long probe ended at 60 ms (a stretch of 1.2): still the usual 2.
+        // No longer than a pixel running alone to the cap, 300 ms, as the long probe's 400.
+        {"the cap's time", {{&short_probe, 50.0, 1000.0, 300.0}, {&second_probe, 1000.0}}, 700.0 / 2},
+        // Piece 0 of the long probe ended at 60 ms: still the usual doubling of 50.
         {"a quicker frame", {{&short_probe, 50.0}, {&soon_probe, 1000.0}}, 160.0 / 2},
         // Without a longer probe, or one that learned nothing, the usual doubling: 100 ms.
         {"all held alike", {{&short_probe, 50.0}, {&short_probe, 50.0}}, 200.0 / 2},
@@ -315,6 +313,27 @@ TEST(FrameEstimatesTest, StretchesTheShortProbesByWhatTheLongestFound) {
         EXPECT_TRUE(frames.empty());
         EXPECT_EQ(frames.total_ms(), 0.0);
     }
+}
+
+// Of the pieces a short probe left running, the one that had run longest is stretched as
+// the slowest of the long probe, the next as the next: a frame with one slow piece tells
+// of one slow piece in the others, which counts once their pieces share the workers.
+TEST(FrameEstimatesTest, TheShortProbesTakeTheLongOnesStretchesInRank) {
+    // Pieces 0 and 1 stopped at 50 ms, 2 and 3 not begun.
+    const std::vector<ProbedPiece> two_running = {{0, 50.0, false, 0.0}, {1, 50.0, false, 0.0}};
+    // Of the two pieces running at 50 ms, one took 400 ms, the other 100: 8 and 2 times
+    // their time then.
+    const std::vector<ProbedPiece> one_slow = {
+        {0, 400.0, true, 0.0}, {1, 100.0, true, 0.0}, {2, 10.0, true, 100.0}, {3, 10.0, true, 110.0}};
+    FrameEstimates frames;
+    ASSERT_TRUE(frames.add(four_forecasts, two_running, 50.0, 2, 2.0, 1000.0, 0.0));
+    ASSERT_TRUE(frames.add(four_forecasts, one_slow, 1000.0, 2, 2.0, 1000.0, 0.0));
+    // One after the other: 400 ms each (the first's 400 beside 100 + 10 + 10), over 2.
+    EXPECT_DOUBLE_EQ(frames.total_ms(), 400.0);
+    // Both at once on two workers, over 2: the first frame's 200 on one, its 50, 5 and 5
+    // on the other, where the second's 200 follows from 60 to 260 while its 50, 5 and 5
+    // follow the first's 200. Two pieces of 400 in the first would make it 400.
+    EXPECT_DOUBLE_EQ(frames.total_ms(2), 260.0);
 }
 
 // Start! computes the frames ahead of the drawing, the first two at once: the workers go
