@@ -264,11 +264,10 @@ std::vector<double> durations_at(std::span<const double> forecasts, std::span<co
 namespace {
 
 // Every piece's time in a frame whose stopped pieces take the usual stretch of their
-// time so far, or, longest run first, the `durations` in turn times `caps` (at most the
-// time of a pixel running alone to the cap, `cap_ms`, where known) if that is longer;
-// the one that ran longest at least `longest_ms`.
+// time so far, or, longest run first, the `durations` in turn times `caps` if that is
+// longer; the one that ran longest at least `longest_ms`.
 std::vector<double> frame_piece_ms(const PieceTimes& times, std::span<const double> durations, double caps,
-                                   double longest_ms, double cap_ms) {
+                                   double longest_ms) {
     std::vector<double> ms(times.ms.begin(), times.ms.end());
     std::vector<PieceTimes::Stopped> stopped = times.stopped;
     std::stable_sort(stopped.begin(), stopped.end(),
@@ -276,10 +275,7 @@ std::vector<double> frame_piece_ms(const PieceTimes& times, std::span<const doub
     for (std::size_t j = 0; j < stopped.size(); ++j) {
         double& t = ms[static_cast<std::size_t>(stopped[j].piece)];
         t = std::max(t, usual_stretch * stopped[j].ran_ms);
-        if (j < durations.size()) {
-            const double taken = durations[j] * caps;
-            t = std::max(t, cap_ms > 0.0 ? std::min(taken, cap_ms) : taken);
-        }
+        if (j < durations.size()) t = std::max(t, durations[j] * caps);
         if (j == 0) t = std::max(t, longest_ms);
     }
     return ms;
@@ -328,7 +324,7 @@ double FrameEstimates::total_ms(int ahead_workers) const {
             taken = &found->second;
             if (cap_ > 0.0 && frame.cap > 0.0) caps = frame.cap / cap_;
         }
-        const std::vector<double> ms = frame_piece_ms(frame.times, *taken, caps, longest, frame.cap_ms);
+        const std::vector<double> ms = frame_piece_ms(frame.times, *taken, caps, longest);
         if (ahead_workers <= 0) {
             Schedule schedule(frame.times.workers);
             for (double t : ms) schedule.add(t);

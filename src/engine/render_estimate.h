@@ -125,26 +125,24 @@ double picture_ms(const PictureEstimate& picture, std::span<const ProbedPiece> p
 
 // What a picture probed for `probe_ms` (the forecasts of all its pieces, the pieces
 // `probed`) tells of its pieces that were still running `at_ms` after the start of its
-// probe: how many times the time they had run by then each took in the end (a piece
-// still running at the end of the probe the usual stretch of its time, or its forecast
-// if that is longer), at least 1, most first. None when the probe ran no longer or no
-// piece was running then.
+// probe: what each took in the end (a piece still running at the end of the probe the
+// usual stretch of its time, or its forecast if that is longer), longest first. None
+// when the probe ran no longer or no piece was running then.
 std::vector<double> durations_at(std::span<const double> forecasts, std::span<const ProbedPiece> probed,
                                  double probe_ms, double at_ms);
 
 // The frames of an animation's preview run, each probed only for its short hold but the
-// last, held longer. A frame's pieces still running when its short probe was stopped
-// take what the frame probed longest tells of its own pieces that were still running as
-// early in its probe (the frames of a run differ only a little): the one that had run
-// longest the longest of their durations_at, the next the next and so on (a few slow
-// pieces and many quicker ones in the one frame, so in the others), in proportion to
-// the frames' caps (the slowest pixels are those that run on to the cap or near it) and
-// no longer than a pixel running alone to the cap; but never less than the usual
-// stretch of their time so far: which pixels fall by the edge changes from frame to
-// frame, so pieces of one frame that ended soon say little of another's that had not
-// ended. For the same reason the one of them that had run longest takes at least the
-// time by which they would all have ended with even odds (longest_stopped_ms), though
-// no longer than a pixel running alone to the cap.
+// last, held longer. A frame's pieces still running when its short probe was stopped take
+// what the frame probed longest tells of its own pieces that were still running as early
+// in its probe (the frames of a run differ only a little): the one that had run longest
+// the longest of their durations_at, the next the next and so on (a few slow pieces and
+// many quicker ones in the one frame, so in the others), in proportion to the frames'
+// caps (the slowest pixels are those that run on to the cap or near it), but never less
+// than the usual stretch of their time so far: which pixels fall by the edge changes from
+// frame to frame, so pieces of one frame that ended soon say little of another's that had
+// not ended. For the same reason the one of them that had run longest takes at least the
+// time by which they would all have ended with even odds (longest_stopped_ms), though no
+// longer than a pixel running alone to the cap.
 class FrameEstimates {
 public:
     // A frame: the forecasts of all its pieces, its probed pieces, how long its probe ran,

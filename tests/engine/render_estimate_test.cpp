@@ -291,8 +291,6 @@ TEST(FrameEstimatesTest, StretchesTheShortProbesByWhatTheLongestFound) {
         // Half the cap: half the long probe's 400 ms; never below the usual doubling.
         {"a lower cap", {{&short_probe, 50.0, 500.0}, {&second_probe, 1000.0}}, 600.0 / 2},
         {"a far lower cap", {{&short_probe, 50.0, 10.0}, {&second_probe, 1000.0}}, 500.0 / 2},
-        // No longer than a pixel running alone to the cap, 300 ms, as the long probe's 400.
-        {"the cap's time", {{&short_probe, 50.0, 1000.0, 300.0}, {&second_probe, 1000.0}}, 700.0 / 2},
         // Piece 0 of the long probe ended at 60 ms: still the usual doubling of 50.
         {"a quicker frame", {{&short_probe, 50.0}, {&soon_probe, 1000.0}}, 160.0 / 2},
         // Without a longer probe, or one that learned nothing, the usual doubling: 100 ms.
