@@ -126,8 +126,7 @@ bool count_cos(double p1, double q1, std::uint64_t last, const std::atomic<bool>
 
 bool count_rows_scalar(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
                        std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps) {
-    return count_rows_on<Scalar, Shape<4, 4, 16, 16>, Shape<2, 2, 16, 16>>(fractaltype, p1, n, q1, rows, last, counts,
-                                                                           stop, steps);
+    return count_rows_on<Scalar, scalar_shapes>(fractaltype, p1, n, q1, rows, last, counts, stop, steps);
 }
 
 }  // namespace kernel_paths
@@ -244,11 +243,18 @@ bool count_rows(int fractaltype, const double* p1, int n, const double* q1, int 
 LaneShape lane_shape(int fractaltype) {
     if (fractaltype == mandel_zx || fractaltype == mandel_cos) return {1, 1, 0, 1, 0.0};
     const bool z4 = fractaltype == mandel_z4;
-    switch (best_path()) {
-        case KernelPath::avx2: return z4 ? LaneShape{16, 16, 32, 16, 1.0} : LaneShape{20, 16, 128, 20, 1.0};
-        case KernelPath::sse2: return z4 ? LaneShape{4, 16, 16, 4, 1.0} : LaneShape{10, 16, 16, 8, 0.8};
-        default: return z4 ? LaneShape{2, 16, 16, 2, 1.0} : LaneShape{4, 16, 16, 4, 1.0};
+    kernel_paths::PathShapes shapes = kernel_paths::scalar_shapes;
+    // A stage-1 chunk's step over a step of all the lanes, as measured.
+    double chunk_weight = 1.0;
+#if defined(__x86_64__)
+    if (best_path() == KernelPath::avx2) shapes = kernel_paths::avx2_shapes;
+    if (best_path() == KernelPath::sse2) {
+        shapes = kernel_paths::sse2_shapes;
+        if (!z4) chunk_weight = 0.8;
     }
+#endif
+    const kernel_paths::Shape& s = z4 ? shapes.z4 : shapes.plain;
+    return {s.vectors * shapes.width, s.block_steps, s.first_steps, s.stage_one_vectors * shapes.width, chunk_weight};
 }
 
 const char* kernel_name() { return kernel_path_name(best_path()); }

@@ -98,9 +98,7 @@ struct Avx2 {
 
 bool count_rows_avx2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
                      std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps) {
-    // Shapes as measured with kernel-probe.
-    return count_rows_on<Avx2, Shape<5, 5, 16, 128>, Shape<4, 4, 16, 32>>(fractaltype, p1, n, q1, rows, last, counts,
-                                                                         stop, steps);
+    return count_rows_on<Avx2, avx2_shapes>(fractaltype, p1, n, q1, rows, last, counts, stop, steps);
 }
 
 }  // namespace vx::engine::kernel_paths

@@ -30,6 +30,7 @@
 #include <cstring>
 
 #include "engine/formulas.h"
+#include "engine/kernels_paths.h"
 
 namespace vx::engine::kernel_paths {
 namespace {
@@ -104,33 +105,22 @@ struct Points {
     std::uint32_t* steps;   // the steps each point took, the same way; may be null
 };
 
-// How a path lays out the work: vectors side by side in stage 1 and stage 2 (enough
-// independent chains to cover the latency of a step), steps per block of stage 2, and
-// the steps every point takes in stage 1.
-template <int StageOneVectors, int Vectors, int BlockSteps, int FirstSteps>
-struct Shape {
-    static constexpr int stage_one_vectors = StageOneVectors;
-    static constexpr int vectors = Vectors;
-    static constexpr int block_steps = BlockSteps;
-    static constexpr int first_steps = FirstSteps;
-};
-
 // Isa provides: Vec (with + - * and double * Vec), width, load, store, splat, zero,
 // poison(x, mask) (x with every bit set in the lanes of mask),
 // running_max(m, acc) (a running maximum that any M >= 4 or NaN leaves escaped),
 // escaped(v) (lane bits of !(v < 4)), escape_mask(v) (the same as a Mask), two() (2.0 the compiler cannot see), same(x, sx, y, sy) (lane bits where x and y have the bit patterns of sx and sy), Mask with not_after(a, b) (a <= b), select(mask, a, b) and bits(mask); and
 // for stage 1 both, Count, no_steps, count_alive (adds 1 in the lanes of a mask) and
 // store_counts.
-template <class Isa, class F, class S>
+template <class Isa, class F, Shape S>
 class Engine {
     using Vec = typename Isa::Vec;
     using Mask = typename Isa::Mask;
     using Count = typename Isa::Count;
     using Lanes = std::uint64_t;  // a set of lanes, one bit each
     static constexpr int W = Isa::width;
-    static constexpr int V1 = S::stage_one_vectors;
-    static constexpr int V2 = S::vectors;
-    static constexpr int B = S::block_steps;
+    static constexpr int V1 = S.stage_one_vectors;
+    static constexpr int V2 = S.vectors;
+    static constexpr int B = S.block_steps;
     static constexpr int C1 = V1 * W;  // points per stage-1 chunk
     static constexpr int L = V2 * W;   // lanes of stage 2
     static_assert(L <= 64, "lane sets are 64-bit masks");
@@ -167,7 +157,7 @@ public:
     Engine(const Points& points, std::uint64_t last, const std::atomic<bool>* stop)
         : points_(points),
           last_(static_cast<std::int64_t>(last)),
-          first_(last < static_cast<std::uint64_t>(S::first_steps) ? static_cast<int>(last) : S::first_steps),
+          first_(last < static_cast<std::uint64_t>(S.first_steps) ? static_cast<int>(last) : S.first_steps),
           stop_(stop) {
         // Every lane at rest: z = 0 at c = 0 never escapes, no saved state has its bits,
         // and it is never due.
@@ -498,14 +488,15 @@ namespace vx::engine::kernel_paths {
 namespace {
 
 // The row function of one code path: the formula's engine with the path's shapes.
-template <class Isa, class PlainShape, class Z4Shape>
+template <class Isa, PathShapes Shapes>
 bool count_rows_on(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
                    std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps) {
+    static_assert(Shapes.width == Isa::width);
     const Points points{p1, n, q1, rows, counts, steps};
     switch (fractaltype) {
-        case mandel: return Engine<Isa, Mandel, PlainShape>(points, last, stop).run();
-        case mandel_fun: return Engine<Isa, Fun, PlainShape>(points, last, stop).run();
-        case mandel_z4: return Engine<Isa, Z4, Z4Shape>(points, last, stop).run();
+        case mandel: return Engine<Isa, Mandel, Shapes.plain>(points, last, stop).run();
+        case mandel_fun: return Engine<Isa, Fun, Shapes.plain>(points, last, stop).run();
+        case mandel_z4: return Engine<Isa, Z4, Shapes.z4>(points, last, stop).run();
         default: return true;
     }
 }

@@ -11,6 +11,29 @@
 
 namespace vx::engine::kernel_paths {
 
+// How a path lays out the work: vectors side by side in stage 1 and stage 2 (enough
+// independent chains to cover the latency of a step), steps per block of stage 2, and
+// the steps every point takes in stage 1.
+struct Shape {
+    int stage_one_vectors;
+    int vectors;
+    int block_steps;
+    int first_steps;
+};
+
+// A path's lanes per vector and its shapes for the formulas mandel and mandel_fun
+// (`plain`) and mandel_z4, as measured with kernel-probe.
+struct PathShapes {
+    int width;
+    Shape plain;
+    Shape z4;
+};
+inline constexpr PathShapes scalar_shapes{1, {4, 4, 16, 16}, {2, 2, 16, 16}};
+#if defined(__x86_64__)
+inline constexpr PathShapes sse2_shapes{2, {4, 5, 16, 16}, {2, 2, 16, 16}};
+inline constexpr PathShapes avx2_shapes{4, {5, 5, 16, 128}, {4, 4, 16, 32}};
+#endif
+
 bool count_rows_scalar(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
                        std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps);
 #if defined(__x86_64__)

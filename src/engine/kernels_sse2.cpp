@@ -73,8 +73,7 @@ struct Sse2 {
 
 bool count_rows_sse2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
                      std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps) {
-    return count_rows_on<Sse2, Shape<4, 5, 16, 16>, Shape<2, 2, 16, 16>>(fractaltype, p1, n, q1, rows, last, counts,
-                                                                         stop, steps);
+    return count_rows_on<Sse2, sse2_shapes>(fractaltype, p1, n, q1, rows, last, counts, stop, steps);
 }
 
 }  // namespace vx::engine::kernel_paths
