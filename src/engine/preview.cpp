@@ -1,29 +1,27 @@
 #include "engine/preview.h"
 
 #include <algorithm>
-#include <tuple>
 #include <chrono>
 #include <cstdint>
 #include <span>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "engine/colouring.h"
 #include "engine/formulas.h"
 #include "engine/frame_files.h"
 #include "engine/image_params.h"
+#include "engine/kernels.h"
 #include "engine/passes.h"
 #include "engine/picture_job.h"
 #include "engine/picture_probe.h"
 #include "engine/program_state.h"
 #include "engine/render_estimate.h"
 #include "engine/renderer.h"
-#include "engine/timing.h"
 #include "engine/row_handoff.h"
 #include "engine/row_pool.h"
+#include "engine/timing.h"
 #include "engine/view.h"
-#include "engine/kernels.h"
-#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 
@@ -116,15 +114,6 @@ bool next_dot_row(bool more_rows) {
     return false;
 }
 
-// The screen a picture at RESO is drawn on: its mode's, or the present one.
-std::pair<int, int> picture_size() {
-    if (RESO.compare(B_TEXT1, 8) == 0) return {320, 200};
-    if (RESO.compare(B_TEXT2, 8) == 0) return {640, 480};
-    if (RESO.compare(B_TEXT3, 8) == 0) return {800, 600};
-    if (RESO.compare(B_TEXT4, 8) == 0) return {1024, 768};
-    return {display.width, display.height};
-}
-
 // After a whole preview: the time of a step of every lane, from the preview's own pieces
 // played out the way the kernels run them, and the probe of the picture's pieces started.
 void start_estimate(const PictureJob& job, int dot_rows, int columns, int fractaltype) {
@@ -149,7 +138,7 @@ void start_estimate(const PictureJob& job, int dot_rows, int columns, int fracta
         return;
     }
     e.step_ms = busy / calls;
-    std::tie(e.width, e.height) = picture_size();
+    std::tie(e.width, e.height) = resolution_screen_size();
     e.pieces = picture_pieces(e.width, e.height, e.workers);
     e.factor = resolution_factor();
     e.cap = ITER;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -211,18 +210,20 @@ void draw_frame_label() {
 
 }  // namespace
 
+std::pair<int, int> resolution_screen_size() {
+    if (RESO.compare(B_TEXT1, 8) == 0) return {320, 200};
+    if (RESO.compare(B_TEXT2, 8) == 0) return {640, 480};
+    if (RESO.compare(B_TEXT3, 8) == 0) return {800, 600};
+    if (RESO.compare(B_TEXT4, 8) == 0) return {1024, 768};
+    return {display.width, display.height};
+}
+
 void use_pixel_path(PixelPath path) { pixel_path = path; }
 PixelPath pixel_path_in_use() { return pixel_path; }
 
 void prepare_next_picture(WorkerPool* pool) {
     if (pixel_path != PixelPath::fast || MUSIC == 1) return;
-    // The screen the mode set of RESO will give (or the present one, as when none matches).
-    int width = display.width;
-    int height = display.height;
-    const std::pair<const FixedText<8>*, std::pair<int, int>> modes[] = {
-        {&B_TEXT1, {320, 200}}, {&B_TEXT2, {640, 480}}, {&B_TEXT3, {800, 600}}, {&B_TEXT4, {1024, 768}}};
-    for (const auto& [name, size] : modes)
-        if (RESO.compare(*name, 8) == 0) std::tie(width, height) = size;
+    const auto [width, height] = resolution_screen_size();
     if (width < 2 || height < 2) return;
     const FrameView view = view_of_image_params();
     for (const PreparedPicture& p : prepared)

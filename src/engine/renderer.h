@@ -4,6 +4,8 @@
 // (SHOWANIM) and the redisplay or saving of the stored picture (SWITCHSCR, SAVE).
 #pragma once
 
+#include <utility>
+
 #include "platform/fixed_text.h"
 #include "platform/types.h"
 
@@ -38,6 +40,11 @@ void START_FRACTAL();
 enum class PixelPath { fast, reference };
 void use_pixel_path(PixelPath path);
 PixelPath pixel_path_in_use();
+
+// The screen a picture at RESO is drawn on: the size of the mode RESO names (compared
+// over 8 characters, as the mode set compares it), or the present screen's when it
+// names none.
+std::pair<int, int> resolution_screen_size();
 
 // Starts computing, off the screen, a picture that a coming START_FRACTAL will draw with
 // the image parameters as they stand (at RESO), so that the work overlaps what the
