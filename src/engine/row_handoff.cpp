@@ -55,6 +55,8 @@ bool await_whole_job(PictureJob& job) {
             if (!helped && job.wait_row(row, key_poll_ms)) break;
             if (job.stopped()) return false;
             if (helped && std::chrono::steady_clock::now() - polled < std::chrono::milliseconds(key_poll_ms)) continue;
+            // Busy, not waiting for the user; the picture is not on the screen yet.
+            platform::mark_busy();
             if (platform::kbhit()) return false;
             polled = std::chrono::steady_clock::now();
         }

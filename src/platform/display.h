@@ -20,7 +20,7 @@ struct Display {
     PaletteData palette{};
     bool blanked = false;
     bool frame_changed = false;    // something the user has not been shown yet
-    bool pixels_drawn = false;     // a pixel drawn or a mode set since the last input poll
+    bool pixels_drawn = false;     // a pixel drawn, a mode set or work done since the last input poll
     bool palette_changed = false;  // the palette changed since the last input poll
 };
 inline constinit Display display{};
@@ -29,6 +29,9 @@ inline void mark_drawn() {
     display.pixels_drawn = true;
     display.frame_changed = true;
 }
+// Busy, not waiting for the user, with nothing new to show: the next input poll does not
+// rest the core, and a script does not take it for idle.
+inline void mark_busy() { display.pixels_drawn = true; }
 inline void mark_palette_changed() {
     display.palette_changed = true;
     display.frame_changed = true;

@@ -208,6 +208,27 @@ TEST_F(RendererTest, EscapeDuringPassTwoLeavesPassOneWholeAndOnlyWholeRows) {
     }
 }
 
+// While the drawing thread waits for a picture computed ahead it is busy, not waiting for
+// the user: a script's idle lets the picture come first, as with a picture being drawn.
+TEST_F(RendererTest, AScriptIdlesOnlyOnceAPictureComputedAheadIsDrawn) {
+    image_params = ImageParams{};
+    // The neck of the set: pixels by its edge make the picture take a while.
+    P = -0.7501;
+    Q = 0.0003;
+    ZOOM = 30;
+    ITER = 2e7;
+    MUSIC = 0;
+    RESO.assign("320*200 ");
+    std::vector<std::uint8_t> pictures[2];
+    for (const bool ahead : {true, false}) {
+        BOKSTAV = 'k';
+        if (ahead) prepare_next_picture();
+        ASSERT_TRUE(run_with(space_after_picture, START_FRACTAL)) << ahead;
+        pictures[ahead].assign(display.pixels.begin(), display.pixels.begin() + 320 * 200);
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
 TEST_F(RendererTest, EscapeDuringAPictureComputedAheadLeavesTheRowsWalkedAndNoOthers) {
     // The picture is computed off the screen and copied to it as far as the walk went:
     // pass 1 whole, then the rows of pass 2 before the Escape (at the 47th row check, or a
