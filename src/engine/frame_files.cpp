@@ -33,19 +33,26 @@ struct Frame {
     State state = State::waiting;
 };
 
-// Encodes the frame and opens, writes and syncs its hidden file; on failure the file is
-// gone.
-bool write_frame(Frame& frame) {
-    const FrameMoment& m = frame.moment;
+// Encodes a screen with its palette and view (its rows spread over `spread`, or all on
+// this thread) and opens, writes and syncs the hidden file prepared for it; on failure
+// the file is gone.
+bool write_picture_file(const platform::ParallelFor& spread, const std::uint8_t* pixels, int width, int height,
+                        const platform::PaletteData& palette, const platform::ViewRecord& view,
+                        platform::FileBeside& file) {
     try {
-        std::string bytes = platform::encode_pcx_with({}, m.pixels.get(), m.width, m.height, m.width, m.palette);
-        if (!bytes.empty() && platform::put_view_record(bytes, m.view) && platform::open_file_beside(frame.file) &&
-            platform::write_to_file_beside(frame.file, bytes) && platform::sync_file_beside(frame.file))
+        std::string bytes = platform::encode_pcx_with(spread, pixels, width, height, width, palette);
+        if (!bytes.empty() && platform::put_view_record(bytes, view) && platform::open_file_beside(file) &&
+            platform::write_to_file_beside(file, bytes) && platform::sync_file_beside(file))
             return true;
     } catch (const std::bad_alloc&) {
     }
-    platform::drop_file_beside(frame.file);
+    platform::drop_file_beside(file);
     return false;
+}
+
+bool write_frame(Frame& frame) {
+    const FrameMoment& m = frame.moment;
+    return write_picture_file({}, m.pixels.get(), m.width, m.height, m.palette, m.view, frame.file);
 }
 
 class Writers {
@@ -58,9 +65,7 @@ public:
         std::lock_guard lock(mutex_);
         quitting_ = false;
         cancelled_ = false;
-        limit_ = static_cast<std::size_t>(threads()) + 2;
-        if (threads() == count) return;
-        for (int i = 0; i < count; ++i) {
+        for (int i = threads(); i < count; ++i) {
             try {
                 threads_.emplace_back([this] { run(); });
             } catch (const std::system_error&) {
@@ -180,8 +185,7 @@ private:
 };
 
 // At namespace scope, so that it outlives the exit handler that finishes a run cut off.
-Writers writer_threads;
-Writers& writers() { return writer_threads; }
+Writers writers;
 
 // The screen's pixels: the stored picture's when it is the screen (as after every frame),
 // else a copy.
@@ -234,16 +238,12 @@ void say(bool saved) {
 // Settles with at most `keep` frames left on their way; false when one failed, the run
 // then put back to it.
 bool settle(std::size_t keep) {
-    const std::unique_ptr<Frame> failed = writers().settle(keep);
+    const std::unique_ptr<Frame> failed = writers.settle(keep);
     if (!failed) return true;
     put_back(failed->moment);
     say(false);
     return false;
 }
-
-}  // namespace
-
-namespace {
 
 // The writers a run starts.
 int run_writers() {
@@ -254,49 +254,35 @@ int run_writers() {
     return behind ? std::clamp(threads / 4, 1, 4) : 0;
 }
 
-}  // namespace
-
-void begin_frame_files() { writers().start(run_writers()); }
-
-int frame_worker_threads() {
-    const int writing = run_writers();
-    const int threads = shared_worker_pool().threads();
-    if (writing == 0) return 0;
-    return threads - writing < 1 ? threads : threads - writing;
-}
-
-namespace {
-
 // The last frame, written on this thread: nothing else is drawn or computed now.
 void write_last_frame(const std::string& path) {
     platform::FileBeside file;
-    bool written = false;
-    try {
-        WorkerPool& pool = frame_workers();
-        const platform::ParallelFor spread = [&pool](int count, const std::function<void(int)>& work) {
-            parallel_for(pool, count, work);
-        };
-        std::string bytes = platform::encode_pcx_with(spread, platform::display.pixels.data(), platform::display.width,
-                                                      platform::display.height, platform::display.width,
-                                                      platform::display.palette);
-        written = !bytes.empty() && platform::put_view_record(bytes, stored_picture.view) &&
-                  platform::prepare_file_beside(path, file) && platform::open_file_beside(file) &&
-                  platform::write_to_file_beside(file, bytes) && platform::sync_file_beside(file);
-    } catch (const std::bad_alloc&) {
-    }
+    WorkerPool& pool = frame_workers();
+    const platform::ParallelFor spread = [&pool](int count, const std::function<void(int)>& work) {
+        parallel_for(pool, count, work);
+    };
+    const auto& d = platform::display;
+    const bool written = platform::prepare_file_beside(path, file) &&
+                         write_picture_file(spread, d.pixels.data(), d.width, d.height, d.palette, stored_picture.view, file);
     // The frames before it come first: when one of them failed, this one is not kept.
     if (!settle(0)) {
         platform::drop_file_beside(file);
         return;
     }
     say(written && platform::put_synced_file_in_place(file));
-    if (!written) platform::drop_file_beside(file);
 }
 
 }  // namespace
 
+void begin_frame_files() { writers.start(run_writers()); }
+
+int frame_worker_threads() {
+    const int writing = run_writers();
+    return writing == 0 ? 0 : worker_threads_beside(writing);
+}
+
 void hand_over_frame(bool last) {
-    Writers& w = writers();
+    Writers& w = writers;
     if (!w.running()) {
         SAVEPIC();
         return;
@@ -327,7 +313,7 @@ void hand_over_frame(bool last) {
 }
 
 WorkerPool& frame_workers() {
-    const int writing = writers().threads();
+    const int writing = writers.threads();
     return writing == 0 ? shared_worker_pool() : worker_pool_beside(writing);
 }
 
@@ -337,8 +323,8 @@ bool finish_frame_files() {
 }
 
 void reset_frame_files() {
-    writers().settle(0);
-    writers().stop();
+    writers.settle(0);
+    writers.stop();
 }
 
 }  // namespace vx::engine

@@ -207,10 +207,15 @@ WorkerPool& shared_worker_pool() {
     return *shared_pool;
 }
 
+int worker_threads_beside(int others) {
+    const int threads = shared_worker_pool().threads();
+    return others > 0 && threads - others >= 1 ? threads - others : threads;
+}
+
 WorkerPool& worker_pool_beside(int others) {
     WorkerPool& shared = shared_worker_pool();
-    const int threads = shared.threads() - std::max(0, others);
-    if (others <= 0 || threads < 1) return shared;
+    const int threads = worker_threads_beside(others);
+    if (threads == shared.threads()) return shared;
     // Never destroyed, like the shared pool: jobs keep their pool.
     static std::map<int, WorkerPool*> pools;
     WorkerPool*& pool = pools[threads];

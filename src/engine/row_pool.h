@@ -92,6 +92,8 @@ void use_worker_threads(int threads);
 // so that no thread waits for a core; the shared pool itself when that leaves none.
 // Made on first use for each size and kept, asleep when idle.
 WorkerPool& worker_pool_beside(int others);
+// The workers worker_pool_beside(others) is made with.
+int worker_threads_beside(int others);
 
 // For tests: thread starts after the first `n` fail as if the system refused them
 // (negative: no such limit).
