@@ -207,6 +207,18 @@ std::string read_file(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// One click in the animation menu (`button` 0 ... 5) and its action, which is timed.
+double animation_click(int button) {
+    std::vector<vx::platform::ScriptStep> steps;
+    std::string error;
+    vx::platform::parse_script("click 200 " + std::to_string(180 + 36 * button + 17) + "\n", steps, error);
+    vx::platform::run_script(std::move(steps));
+    vx::platform::RES800();
+    const double ms = time_ms([] { vx::anim::ANIMATION(); });
+    vx::platform::run_script({});
+    return ms;
+}
+
 // The default animation values, 20 frames at 1024x768, through the animation menu's
 // Start!, into `folder`: the frame files' contents in order.
 // The run from the Start! click until the menu is back, timed into `run_ms`; the folder
@@ -221,13 +233,7 @@ std::vector<std::string> animation(const fs::path& folder, double& run_ms) {
     vx::anim::animation_frames = vx::anim::AnimationFrames{};
     vx::anim::NRFRAMES = animation_frames;
     FILEE.assign("frame                                             ");
-    std::vector<vx::platform::ScriptStep> steps;
-    std::string error;
-    vx::platform::parse_script("click 200 370\n", steps, error);  // the Start! button
-    vx::platform::run_script(std::move(steps));
-    vx::platform::RES800();
-    run_ms = time_ms([] { vx::anim::ANIMATION(); });
-    vx::platform::run_script({});
+    run_ms = animation_click(5);  // Start!
     fs::current_path(back);
     std::vector<std::string> files;
     for (int n = 1; n <= animation_frames; ++n) {
@@ -290,17 +296,6 @@ public:
     void tone(unsigned, std::int64_t) override {}
 };
 
-// One click in the animation menu (`button` 0 ... 5) and its action.
-void animation_click(int button) {
-    std::vector<vx::platform::ScriptStep> steps;
-    std::string error;
-    vx::platform::parse_script("click 200 " + std::to_string(180 + 36 * button + 17) + "\n", steps, error);
-    vx::platform::run_script(std::move(steps));
-    vx::platform::RES800();
-    vx::anim::ANIMATION();
-    vx::platform::run_script({});
-}
-
 // The animation menu's Precalc and Start! on the real clock, into `folder`: `frames`
 // frames from `s` to `zoom_by` times its zoom and `iter_by` times its cap at `reso`; the
 // estimate against the run's calculation time.
@@ -337,7 +332,8 @@ void animation_estimate_line(const Scene& s, const char* reso, int frames, doubl
 // with its probe running, and the render follows. `before` is the estimate from the
 // kernels' time of the preview's pieces spread over the workers times the factor, with
 // neither the pieces played out nor any pixel of the picture computed.
-void estimate_lines(const std::string& only, double cap_factor, const fs::path& scratch) {
+// False when `only` names no view.
+bool estimate_lines(const std::string& only, double cap_factor, const fs::path& scratch) {
     const char* resolutions[] = {"320*200 ", "640*480 ", "800*600 ", "1024*768"};
     const Scene views[] = {
         {"neck", -0.7501, 0.0003, 30.0, 20000.0, mandel},
@@ -349,6 +345,8 @@ void estimate_lines(const std::string& only, double cap_factor, const fs::path& 
         {"bulb3", -0.125, 0.6495, 50.0, 20000.0, mandel},
         {"cos", 0.0, 0.0, 1.0, 500.0, mandel_cos},
     };
+    if (!only.empty() && std::none_of(std::begin(views), std::end(views), [&](const Scene& s) { return only == s.name; }))
+        return false;
     double lowest = 1e300, highest = 0.0, lowest_before = 1e300, highest_before = 0.0;
     std::vector<Scene> animated;  // the views at 640*480 with their caps
     for (const Scene& s : views)
@@ -386,14 +384,19 @@ void estimate_lines(const std::string& only, double cap_factor, const fs::path& 
                         preview_ms * resolution_factor() / render);
             std::fflush(stdout);
         }
-    std::printf("estimates over 500 ms: ratio %.2f..%.2f, before_ratio %.2f..%.2f\n", lowest, highest, lowest_before,
-                highest_before);
+    if (highest > 0.0) {
+        std::printf("estimates over 500 ms: ratio %.2f..%.2f, before_ratio %.2f..%.2f\n", lowest, highest,
+                    lowest_before, highest_before);
+    } else {
+        std::printf("estimates over 500 ms: none\n");
+    }
     // Frames alike (twice the zoom over the run), and frames growing apart (sixteen times
     // the zoom, the cap doubled).
     for (const Scene& v : animated) {
         animation_estimate_line(v, "640*480 ", 6, 2.0, 1.0, scratch / v.name);
         animation_estimate_line(v, "640*480 ", 6, 16.0, 2.0, scratch / v.name);
     }
+    return true;
 }
 
 }  // namespace
@@ -444,8 +447,9 @@ int main(int argc, char** argv) {
     };
     if (estimates) {
         return with_scratch([&](const fs::path& scratch) {
-                   estimate_lines(only, cap_factor, scratch);
-                   return true;
+                   if (estimate_lines(only, cap_factor, scratch)) return true;
+                   std::fprintf(stderr, "unknown view %s\n", only.c_str());
+                   return false;
                })
                    ? 0
                    : 2;
