@@ -366,8 +366,11 @@ bool estimate_lines(const std::string& only, double cap_factor, const fs::path& 
             const double preview_ms = milliseconds_since(began);
             const double before_ms =
                 screen_job().busy_ms() / std::max(1, shared_worker_pool().threads()) * resolution_factor();
-            std::this_thread::sleep_for(std::chrono::microseconds(vx::ui::PREVIEW_SHOWN_US));
+            // The hold as Precalc keeps it, on the real clock.
+            vx::platform::use_backend(std::make_unique<RealTimeBackend>());
+            vx::ui::keep_preview_in_view();
             end_preview_probe();
+            fresh_kit();
             const double estimate_ms = preview_work_ms() * resolution_factor();
             const double render = render_ms(v, reso);
             const double ratio = estimate_ms / render;

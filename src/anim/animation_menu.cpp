@@ -59,11 +59,16 @@ bool last_frame_done() { return static_cast<unsigned short>(STEP - 1) == NRFRAME
 // Each frame of a preview run stays on the screen at least this long, so the run plays
 // as a little film; the last one as long as a single preview.
 constexpr std::int64_t PREVIEW_FRAME_SHOWN_US = 1000000 / 12;
+constexpr std::int64_t PREVIEW_FRAME_TIMED_US = 1000000 / 4;
 
 // Keeps the frame just previewed in view; the time it took, in whole milliseconds.
 long show_previewed_frame(bool last) {
     const std::int64_t from = now_us();
-    keep_in_view(last ? PREVIEW_SHOWN_US : PREVIEW_FRAME_SHOWN_US);
+    if (last) {
+        keep_preview_in_view();
+    } else {
+        keep_preview_in_view(PREVIEW_FRAME_SHOWN_US, PREVIEW_FRAME_TIMED_US);
+    }
     end_preview_probe();
     return static_cast<long>((now_us() - from) / 1000);
 }

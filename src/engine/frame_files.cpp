@@ -281,6 +281,11 @@ int frame_worker_threads() {
     return writing == 0 ? 0 : worker_threads_beside(writing);
 }
 
+WorkerPool& run_frame_workers() {
+    const int writing = run_writers();
+    return writing == 0 ? shared_worker_pool() : worker_pool_beside(writing);
+}
+
 void hand_over_frame(bool last) {
     Writers& w = writers;
     if (!w.running()) {

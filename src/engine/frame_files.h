@@ -53,6 +53,9 @@ WorkerPool& frame_workers();
 // How many workers frame_workers will have in a run (0 on the one-pixel walk: the frames
 // are then computed one at a time).
 int frame_worker_threads();
+// The pool frame_workers will be in a run (the shared pool on the one-pixel walk), so
+// that the preview run times its frames on the workers that will compute them.
+WorkerPool& run_frame_workers();
 // Waits for every frame handed over and puts their files in place in order; when one
 // failed, as above. True when every file is in place. The writers sleep until the next run.
 bool finish_frame_files();

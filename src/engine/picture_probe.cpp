@@ -37,6 +37,7 @@ bool PictureProbe::start(WorkerPool& pool, const PictureFormula& formula, const 
     if (!slots_) return false;
     stop_.store(false);
     next_.store(0);
+    done_.store(0);
     pool_ = &pool;
     started_ns_ = now_ns();
     ran_ms_ = 0.0;
@@ -74,8 +75,10 @@ void PictureProbe::work(int worker) {
         slot.began_ns.store(began);
         // The same call as the picture's own for this piece.
         if (count_rows(formula_.fractaltype, pass.columns.data(), static_cast<int>(pass.columns.size()),
-                       pass.rows.data() + piece.row, piece.rows, formula_.iter, formula_.g, counts, &stop_))
+                       pass.rows.data() + piece.row, piece.rows, formula_.iter, formula_.g, counts, &stop_)) {
             slot.took_ns.store(std::max<std::int64_t>(0, now_ns() - began));
+            done_.fetch_add(1);
+        }
     }
 }
 

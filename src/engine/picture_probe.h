@@ -34,6 +34,8 @@ public:
     // How long the last probe ran before it was stopped, in milliseconds.
     double ran_ms() const { return ran_ms_; }
     bool running() const { return pool_ != nullptr; }
+    // True once every piece of a running probe is done: the picture has been computed.
+    bool finished() const { return running() && done_.load() == static_cast<int>(order_.size()); }
 
     void work(int worker) override;
 
@@ -54,6 +56,7 @@ private:
     std::int64_t started_ns_ = 0;
     double ran_ms_ = 0.0;
     alignas(64) std::atomic<int> next_{0};
+    alignas(64) std::atomic<int> done_{0};
 };
 
 }  // namespace vx::engine

@@ -63,6 +63,11 @@ PendingEstimate pending;
 bool holding_frames = false;
 FrameEstimates held_frames;
 
+// The workers a preview and its probe run on: a preview run's frames on those the render
+// run computes its frames on, with the writers beside them, so that a piece takes the
+// time it will take then; a picture's on every core.
+WorkerPool& preview_workers() { return holding_frames ? run_frame_workers() : shared_worker_pool(); }
+
 }  // namespace
 
 double preview_work_ms() { return preview_work; }
@@ -85,6 +90,8 @@ void end_preview_probe() {
         return;
     add_preview_work(picture_ms(picture, probed) / pending.factor);
 }
+
+bool preview_probe_busy() { return pending.probe.running() && !pending.probe.finished(); }
 
 void begin_preview_frames() {
     end_preview_probe();
@@ -119,7 +126,7 @@ bool next_dot_row(bool more_rows) {
 void start_estimate(const PictureJob& job, int dot_rows, int columns, int fractaltype) {
     PendingEstimate& e = pending;
     const double busy = job.busy_ms();
-    e.workers = std::max(1, shared_worker_pool().threads());
+    e.workers = std::max(1, preview_workers().threads());
     e.steps.clear();
     e.counts.clear();
     for (int r = 0; r < dot_rows; ++r) {
@@ -144,7 +151,7 @@ void start_estimate(const PictureJob& job, int dot_rows, int columns, int fracta
     e.cap = ITER;
     const PictureEstimate picture = e.picture();
     const auto passes = plan_passes(P, Q, RANGEX, RANGEY, e.width - 1, e.height - 1);
-    if (!e.probe.start(shared_worker_pool(), {fractaltype, ITER, G}, passes, e.pieces,
+    if (!e.probe.start(preview_workers(), {fractaltype, ITER, G}, passes, e.pieces,
                        probe_order(picture.dots, e.height, e.pieces)))
         add_preview_work(picture_ms(picture, {}) / e.factor);
 }
@@ -173,7 +180,7 @@ void DOFRACTAL2() {
     job.time_pieces(true);
     job.keep_steps(true);
     const auto began = std::chrono::steady_clock::now();
-    const bool pool = job.begin(shared_worker_pool(), {fractaltype, ITER, G}, {&dots, 1}, output, {rows_per_piece, 0});
+    const bool pool = job.begin(preview_workers(), {fractaltype, ITER, G}, {&dots, 1}, output, {rows_per_piece, 0});
     if (pool) job.start();
 
     XCORD = PREVIEW_LEFT;
@@ -207,7 +214,7 @@ void DOFRACTAL2() {
         start_estimate(job, row, static_cast<int>(dots.columns.size()), fractaltype);
     } else if (pool) {
         // Stopped early: the dots so far, spread over the workers.
-        add_preview_work(job.busy_ms() / std::max(1, shared_worker_pool().threads()));
+        add_preview_work(job.busy_ms() / std::max(1, preview_workers().threads()));
     } else {
         add_preview_work(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
     }

@@ -188,8 +188,11 @@ PieceTimes piece_times(std::span<const double> forecasts, std::span<const Probed
             known[k] = 1;
         }
     }
+    // A piece stopped within its forecast has shown no pixel slower than its dots: it
+    // keeps the forecast.
     for (const ProbedPiece& p : probed)
-        if (!p.done && p.piece >= 0 && static_cast<std::size_t>(p.piece) < n && known[static_cast<std::size_t>(p.piece)] == 0)
+        if (!p.done && p.piece >= 0 && static_cast<std::size_t>(p.piece) < n && known[static_cast<std::size_t>(p.piece)] == 0 &&
+            p.ms > forecasts[static_cast<std::size_t>(p.piece)])
             times.stopped.push_back({p.piece, static_cast<float>(p.ms)});
     return times;
 }

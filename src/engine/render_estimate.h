@@ -88,8 +88,9 @@ struct PictureEstimate {
 std::vector<double> forecast_ms(const PictureEstimate& picture, std::span<const ProbedPiece> probed);
 
 // The pieces' times as the estimate takes them: a piece probed to its end what it took,
-// every other its forecast, except that a piece stopped while it ran (`stopped`) takes
-// at least the time it had run times a stretch, left open here.
+// every other its forecast, except that a piece stopped while it ran after it had run
+// longer than its forecast (`stopped`) takes at least the time it had run times a
+// stretch, left open here.
 struct PieceTimes {
     struct Stopped {
         int piece = 0;

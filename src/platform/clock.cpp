@@ -13,6 +13,8 @@ std::int64_t skipped_us = 0;  // virtual waits so far, on a backend without real
 
 std::int64_t now_us() { return backend().now(); }
 
+bool clock_is_real() { return backend().real_time(); }
+
 void sleep_us(std::int64_t microseconds) {
     if (microseconds <= 0) return;
     if (!backend().real_time()) skipped_us += microseconds;

@@ -13,6 +13,8 @@ namespace vx::platform {
 std::int64_t now_us();
 // Lets time pass on it (headless: at once).
 void sleep_us(std::int64_t microseconds);
+// True when the clock is the real one (a window), false when it is virtual (headless).
+bool clock_is_real();
 
 // The time of day in whole seconds and milliseconds. Headless it runs ahead of the real
 // time of day by every wait skipped so far, so a time measured with it is what the user

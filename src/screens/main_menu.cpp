@@ -85,7 +85,7 @@ void precalc() {
     MOUSESHOW();
     // The preview takes a moment: it stays until it has been seen, or a key or click.
     // Meanwhile its estimate times some of the picture's own pixels.
-    if (!aborted) keep_in_view(PREVIEW_SHOWN_US);
+    if (!aborted) keep_preview_in_view();
     end_preview_probe();
     // The picture's time, from what the preview stands for as the renderer computes it.
     const TimeSplit time = split_time(preview_work_ms() * resolution_factor());

@@ -1,19 +1,39 @@
 #include "ui/keep_in_view.h"
 
+#include "engine/preview.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 
 namespace vx::ui {
 
-bool keep_in_view(std::int64_t microseconds) {
-    const std::int64_t until = platform::now_us() + microseconds;
-    const std::uint32_t presses = platform::last_press(1).count;
+namespace {
+
+// Waits while `more` says so and the clock is before `until`; false when a key or a
+// press of the left button (beyond `presses` so far) ended the wait.
+template <class More>
+bool wait_in_view(std::int64_t until, std::uint32_t presses, More more) {
     // Each key test is an input poll, which lets the core rest while nothing happens.
-    while (platform::now_us() < until) {
+    while (platform::now_us() < until && more()) {
         if (platform::kbhit() != 0 || platform::last_press(1).count != presses) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool keep_in_view(std::int64_t microseconds) {
+    return wait_in_view(platform::now_us() + microseconds, platform::last_press(1).count, [] { return true; });
+}
+
+bool keep_preview_in_view(std::int64_t shown_us, std::int64_t timed_us) {
+    const std::int64_t from = platform::now_us();
+    const std::uint32_t presses = platform::last_press(1).count;
+    // Headless the clock is virtual and the probe's pace has nothing to do with it: the
+    // hold stays the one second, so that a script sees the same polls on every run.
+    return wait_in_view(from + shown_us, presses, [] { return true; }) &&
+           (!platform::clock_is_real() ||
+            wait_in_view(from + timed_us, presses, [] { return engine::preview_probe_busy(); }));
 }
 
 }  // namespace vx::ui

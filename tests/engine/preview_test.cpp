@@ -2,6 +2,7 @@
 
 #include "engine/colouring.h"
 #include "engine/formulas.h"
+#include "engine/frame_files.h"
 #include "engine/preview.h"
 #include "engine/row_pool.h"
 #include "engine/view.h"
@@ -117,9 +118,12 @@ TEST_F(PreviewTest, APreviewRunKeepsTheFramesSharesForItsEnd) {
     begin_preview_frames();
     for (int frame = 0; frame < 2; ++frame) {
         ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-        EXPECT_TRUE(shared_worker_pool().running());
+        // On the workers that will compute the run's frames.
+        EXPECT_TRUE(run_frame_workers().running());
+        EXPECT_TRUE(preview_probe_busy());
         end_preview_probe();
-        EXPECT_FALSE(shared_worker_pool().running());
+        EXPECT_FALSE(run_frame_workers().running());
+        EXPECT_FALSE(preview_probe_busy());
     }
     EXPECT_EQ(preview_work_ms(), 0.0);
     end_preview_frames();

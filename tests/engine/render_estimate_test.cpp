@@ -147,6 +147,8 @@ TEST(PictureTimeTest, TheLongerOfTheWorkSpreadOverTheWorkersAndTheSlowestPiece) 
         // Cut short after 3 s: it runs as long again.
         {"stopped while it ran", {{95, 3000.0, false}}, 23 * 32.0 + 6000.0},
         {"stopped at once", {{95, 10.0, false}}, 24 * 32.0},
+        // 20 ms into its 32: nothing says it is slower than its dots.
+        {"stopped within its forecast", {{95, 20.0, false}}, 24 * 32.0},
         {"not in the picture", {{96, 5000.0, true}, {-1, 5000.0, true}}, 24 * 32.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(picture_ms(picture, c.probed), c.ms) << c.what;
