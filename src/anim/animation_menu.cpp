@@ -57,7 +57,8 @@ void show_frame_values() {
 bool last_frame_done() { return static_cast<unsigned short>(STEP - 1) == NRFRAMES; }
 
 // Each frame of a preview run stays on the screen at least this long, so the run plays
-// as a little film; the last one as long as a single preview.
+// as a little film, and up to the longer time while its estimate still computes pieces
+// of the frame; the last one as long as a single preview.
 constexpr std::int64_t PREVIEW_FRAME_SHOWN_US = 1000000 / 12;
 constexpr std::int64_t PREVIEW_FRAME_TIMED_US = 1000000 / 4;
 
