@@ -125,8 +125,8 @@ bool count_cos(double p1, double q1, std::uint64_t last, const std::atomic<bool>
 }  // namespace
 
 bool count_rows_scalar(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                       std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps) {
-    return count_rows_on<Scalar, scalar_shapes>(fractaltype, p1, n, q1, rows, last, counts, stop, steps);
+                       std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, double* left) {
+    return count_rows_on<Scalar, scalar_shapes>(fractaltype, p1, n, q1, rows, last, counts, stop, steps, left);
 }
 
 }  // namespace kernel_paths
@@ -190,7 +190,7 @@ const char* kernel_path_name(KernelPath path) {
 
 bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, const double* q1, int rows,
                      double iter, double g, std::uint32_t* counts, const std::atomic<bool>* stop,
-                     std::uint32_t* steps) {
+                     std::uint32_t* steps, double* left) {
     if (n <= 0 || rows <= 0) return true;
     if (kernel_paths::raised(stop)) return false;
     std::uint32_t fill = 0;
@@ -211,11 +211,12 @@ bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, 
         switch (path) {
 #if defined(__x86_64__)
             case KernelPath::avx2:
-                return kernel_paths::count_rows_avx2(fractaltype, p1, n, q1, rows, last, counts, stop, steps);
+                return kernel_paths::count_rows_avx2(fractaltype, p1, n, q1, rows, last, counts, stop, steps, left);
             case KernelPath::sse2:
-                return kernel_paths::count_rows_sse2(fractaltype, p1, n, q1, rows, last, counts, stop, steps);
+                return kernel_paths::count_rows_sse2(fractaltype, p1, n, q1, rows, last, counts, stop, steps, left);
 #endif
-            default: return kernel_paths::count_rows_scalar(fractaltype, p1, n, q1, rows, last, counts, stop, steps);
+            default:
+                return kernel_paths::count_rows_scalar(fractaltype, p1, n, q1, rows, last, counts, stop, steps, left);
         }
     }
     for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(rows) * n; ++i) {
@@ -236,8 +237,8 @@ bool count_points(int fractaltype, const double* p1, int n, double q1, double it
 }
 
 bool count_rows(int fractaltype, const double* p1, int n, const double* q1, int rows, double iter, double g,
-                std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps) {
-    return count_rows_with(best_path(), fractaltype, p1, n, q1, rows, iter, g, counts, stop, steps);
+                std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, double* left) {
+    return count_rows_with(best_path(), fractaltype, p1, n, q1, rows, iter, g, counts, stop, steps, left);
 }
 
 LaneShape lane_shape(int fractaltype) {

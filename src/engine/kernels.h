@@ -25,9 +25,15 @@ bool count_points(int fractaltype, const double* p1, int n, double q1, double it
 // rows take the lanes that earlier rows' points leave). Same stop rule as count_points.
 // With `steps` given, steps[r * n + i] is what the point cost: the steps it took, its
 // count when it escaped, else the step where its repeat was found or the cap (a count of
-// 0 says neither which nor how long).
+// 0 says neither which nor how long). With `left` given, a call the flag ended writes
+// there how much longer its slowest point still running may take, over the steps its
+// lanes took in the call: the smaller of the steps it has taken (as long again, the even
+// odds of an orbit that has neither escaped nor repeated yet) and those it has left to
+// the cap. It writes nothing when that cannot be told (points still waiting for a lane,
+// the formulas computed one point at a time).
 bool count_rows(int fractaltype, const double* p1, int n, const double* q1, int rows, double iter, double g,
-                std::uint32_t* counts, const std::atomic<bool>* stop = nullptr, std::uint32_t* steps = nullptr);
+                std::uint32_t* counts, const std::atomic<bool>* stop = nullptr, std::uint32_t* steps = nullptr,
+                double* left = nullptr);
 
 // How count_rows lays out the work of a formula on this machine. Points take their first
 // `first_steps` steps in chunks of `chunk` neighbours that run until every one of them
@@ -59,6 +65,6 @@ bool count_points_with(KernelPath path, int fractaltype, const double* p1, int n
 // count_rows on a chosen path, which must be available.
 bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, const double* q1, int rows,
                      double iter, double g, std::uint32_t* counts, const std::atomic<bool>* stop = nullptr,
-                     std::uint32_t* steps = nullptr);
+                     std::uint32_t* steps = nullptr, double* left = nullptr);
 
 }  // namespace vx::engine

@@ -25,6 +25,7 @@
 // formed in the step that leaves it: the same values as the reference, one step later.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -103,6 +104,7 @@ struct Points {
     int rows;
     std::uint32_t* counts;  // counts[r * n + i]
     std::uint32_t* steps;   // the steps each point took, the same way; may be null
+    double* left;           // written when the stop flag ends the call (kernels.h); may be null
 };
 
 // Isa provides: Vec (with + - * and double * Vec), width, load, store, splat, zero,
@@ -367,6 +369,22 @@ private:
         active_ = (active_ | static_cast<Lanes>(take) << o) & ~(static_cast<Lanes>(rest) << o);
     }
 
+    // At a stop, what the point running longest has left (count_rows in kernels.h): the
+    // smaller of the steps it has taken and those left to its cap, over the steps every
+    // lane has taken in this call.
+    double steps_left() const {
+        if (steps_ <= 0) return 1.0;
+        alignas(64) double base[L];
+        for (int v = 0; v < V2; ++v) Isa::store(base + v * W, Isa::load(s_.base + v * W));
+        double longest = 0.0;
+        for (int l = 0; l < L; ++l) {
+            if (((active_ >> l) & 1U) == 0) continue;
+            const double ran = static_cast<double>(steps_) - base[l];
+            longest = std::max(longest, std::min(ran, static_cast<double>(last_ + 1) - ran));
+        }
+        return std::clamp(longest / static_cast<double>(steps_), 0.0, 1.0);
+    }
+
     // Stage 2: blocks of B steps of every lane, with X and Y in registers. After each
     // block the lanes that escaped, repeat or reached the cap are counted and refilled
     // from the queue in their vectors, and Brent's saves are made in the vectors. Runs
@@ -457,6 +475,8 @@ private:
                 look = 0;
                 if (stopped()) {
                     stop = true;
+                    // Once every point has a lane, the lanes tell how long the rest may take.
+                    if (points_.left != nullptr && drain && queue_.tail == queue_.head) *points_.left = steps_left();
                     break;
                 }
             }
@@ -490,9 +510,9 @@ namespace {
 // The row function of one code path: the formula's engine with the path's shapes.
 template <class Isa, PathShapes Shapes>
 bool count_rows_on(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                   std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps) {
+                   std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, double* left) {
     static_assert(Shapes.width == Isa::width);
-    const Points points{p1, n, q1, rows, counts, steps};
+    const Points points{p1, n, q1, rows, counts, steps, left};
     switch (fractaltype) {
         case mandel: return Engine<Isa, Mandel, Shapes.plain>(points, last, stop).run();
         case mandel_fun: return Engine<Isa, Fun, Shapes.plain>(points, last, stop).run();

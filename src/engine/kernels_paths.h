@@ -3,7 +3,8 @@
 // `rows` rows of `n` points sharing their column values p1, row r at q1[r], into
 // counts[r * n + i]. `last` is the last step that can still be counted under the cap
 // (ceil(ITER) - 1), at least 1: a point escaping on a later step, or never, counts 0.
-// False when `stop` was raised before every count was there.
+// False when `stop` was raised before every count was there; `left` (may be null) as in
+// count_rows.
 #pragma once
 
 #include <atomic>
@@ -35,13 +36,13 @@ inline constexpr PathShapes avx2_shapes{4, {5, 5, 16, 128}, {4, 4, 16, 32}};
 #endif
 
 bool count_rows_scalar(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                       std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps);
+                       std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, double* left);
 #if defined(__x86_64__)
 bool count_rows_sse2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                     std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps);
+                     std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, double* left);
 // Only on processors with AVX2.
 bool count_rows_avx2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                     std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps);
+                     std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, double* left);
 #endif
 
 }  // namespace vx::engine::kernel_paths

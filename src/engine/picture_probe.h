@@ -43,6 +43,7 @@ private:
     struct alignas(64) Slot {
         std::atomic<std::int64_t> began_ns{0};  // 0: not begun
         std::atomic<std::int64_t> took_ns{-1};  // -1: not done
+        std::atomic<double> left{1.0};          // stopped: what the kernels said of it
     };
 
     WorkerPool* pool_ = nullptr;

@@ -193,7 +193,7 @@ PieceTimes piece_times(std::span<const double> forecasts, std::span<const Probed
     for (const ProbedPiece& p : probed)
         if (!p.done && p.piece >= 0 && static_cast<std::size_t>(p.piece) < n && known[static_cast<std::size_t>(p.piece)] == 0 &&
             p.ms > forecasts[static_cast<std::size_t>(p.piece)])
-            times.stopped.push_back({p.piece, static_cast<float>(p.ms)});
+            times.stopped.push_back({p.piece, static_cast<float>(p.ms), static_cast<float>(std::clamp(p.left, 0.0, 1.0))});
     return times;
 }
 
@@ -205,7 +205,7 @@ std::vector<double> stretched_ms(const PieceTimes& times, double stretch, double
     const PieceTimes::Stopped* longest = nullptr;
     for (const PieceTimes::Stopped& s : times.stopped) {
         double& t = ms[static_cast<std::size_t>(s.piece)];
-        t = std::max(t, stretch * s.ran_ms);
+        t = std::max(t, s.ms(stretch));
         if (longest == nullptr || s.ran_ms > longest->ran_ms) longest = &s;
     }
     if (longest != nullptr) {
@@ -231,11 +231,14 @@ double longest_stopped_ms(std::span<const PieceTimes::Stopped> stopped, double m
         sum += s.ran_ms;
     }
     if (!(longest > 0.0)) return 0.0;
-    // The odds that all have ended by t: the product of 1 - e / t, from 0 at the longest
-    // time so far up to at least one half at twice their sum.
+    // The odds that all have ended by t: the product of 1 - l e / (t - e + l e), from 0
+    // at the longest time so far up to at least one half at twice their sum.
     const auto ended = [&](double t) {
         double odds = 1.0;
-        for (const PieceTimes::Stopped& s : stopped) odds *= 1.0 - std::min(1.0, s.ran_ms / t);
+        for (const PieceTimes::Stopped& s : stopped) {
+            const double left = s.left * s.ran_ms;
+            odds *= t <= s.ran_ms ? 0.0 : 1.0 - left / (t - s.ran_ms + left);
+        }
         return odds;
     };
     double low = longest;
@@ -277,7 +280,7 @@ std::vector<double> frame_piece_ms(const PieceTimes& times, std::span<const doub
                      [](const PieceTimes::Stopped& a, const PieceTimes::Stopped& b) { return a.ran_ms > b.ran_ms; });
     for (std::size_t j = 0; j < stopped.size(); ++j) {
         double& t = ms[static_cast<std::size_t>(stopped[j].piece)];
-        t = std::max(t, usual_stretch * stopped[j].ran_ms);
+        t = std::max(t, stopped[j].ms(usual_stretch));
         if (j < durations.size()) t = std::max(t, durations[j] * caps);
         if (j == 0) t = std::max(t, longest_ms);
     }

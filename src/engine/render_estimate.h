@@ -58,12 +58,15 @@ std::vector<double> piece_forecasts(const DotSample& dots, int width, int height
 std::vector<int> probe_order(const DotSample& dots, int height, std::span<const PicturePiece> pieces);
 
 // A piece computed ahead: how long it took, or, when it was stopped before its end, how
-// long it had run by then; `began_ms` when it began, from the probe's start.
+// long it had run by then; `began_ms` when it began, from the probe's start. `left`, of
+// a piece stopped: how much longer it may run as its kernels tell (count_rows), over
+// what it had run; 1 when they cannot tell (as long again).
 struct ProbedPiece {
     int piece = 0;
     double ms = 0.0;
     bool done = false;
     double began_ms = 0.0;
+    double left = 1.0;
 };
 
 // What a probe stopped `at_ms` after its start would have told: the pieces begun by then,
@@ -95,6 +98,10 @@ struct PieceTimes {
     struct Stopped {
         int piece = 0;
         float ran_ms = 0.0F;
+        float left = 1.0F;  // as in ProbedPiece
+        // Its time when a stopped piece takes `stretch` times its time so far: the part
+        // past it in proportion to what it has left.
+        double ms(double stretch) const { return ran_ms * (1.0 + (stretch - 1.0) * left); }
     };
     std::vector<float> ms;
     std::vector<Stopped> stopped;
@@ -103,15 +110,17 @@ struct PieceTimes {
 PieceTimes piece_times(std::span<const double> forecasts, std::span<const ProbedPiece> probed, int workers);
 
 // The picture's time in milliseconds when the pieces stopped while they ran take
-// `stretch` times as long as they had run (or their forecast if that is longer), and the
+// `stretch` times as long as they had run (Stopped::ms, or their forecast if that is
+// longer), and the
 // one of them that had run longest at least `longest_ms`: the pieces handed out in order
 // to the worker free first.
 double scheduled_ms(const PieceTimes& times, double stretch, double longest_ms = 0.0);
 
 // When the pieces `stopped` will all have ended, with even odds, if each, having run
-// e ms, runs on past t ms with the odds e / t (the slow pixels' steps thin out about as
-// the reciprocal of how many there are): for one piece alone twice its time so far, for
-// several more, the more of them there are; at most `most_ms` (0: no bound).
+// e ms with l of it left, runs on past t ms with the odds l e / (t - e + l e) (the slow
+// pixels' steps thin out about as the reciprocal of how many there are): for one piece
+// alone its Stopped::ms at the usual stretch, for several more, the more of them there
+// are; at most `most_ms` (0: no bound).
 double longest_stopped_ms(std::span<const PieceTimes::Stopped> stopped, double most_ms);
 
 // The stretch a piece stopped while it ran is taken at when nothing better is known:
@@ -120,8 +129,9 @@ double longest_stopped_ms(std::span<const PieceTimes::Stopped> stopped, double m
 inline constexpr double usual_stretch = 2.0;
 
 // The picture's time in milliseconds: a probed piece takes what it took; one stopped
-// before its end the usual stretch of what it had run, or its forecast if that is
-// longer; every other piece its forecast at `step_ms` a step.
+// before its end the usual stretch of what it had run in proportion to what it had left
+// (Stopped::ms), or its forecast if that is longer; every other piece its forecast at
+// `step_ms` a step.
 double picture_ms(const PictureEstimate& picture, std::span<const ProbedPiece> probed);
 
 // What a picture probed for `probe_ms` (the forecasts of all its pieces, the pieces

@@ -327,7 +327,9 @@ TEST(Kernels, StepsTellWhatEachPointCost) {
                     repeating += steps[i] < cap;
                 }
             }
-            if (type == mandel) EXPECT_GT(repeating, 10) << kernel_path_name(path);
+            if (type == mandel) {
+                EXPECT_GT(repeating, 10) << kernel_path_name(path);
+            }
         }
     }
 }
@@ -419,6 +421,57 @@ TEST(Kernels, AStoppedCallLeavesOnlyFinalCounts) {
             EXPECT_GT(written, 0) << "formula " << c.type << ", path " << kernel_path_name(c.path);
             EXPECT_GT(untouched, 0) << "formula " << c.type << ", path " << kernel_path_name(c.path);
         }
+    }
+}
+
+// A call stopped while its points were running says what its slowest one may have left:
+// nothing while rows still wait for lanes; once every point has a lane, the steps it has
+// taken or those left to the cap, the fewer, over the steps of the call.
+TEST(Kernels, AStoppedCallTellsWhatItsSlowestPointMayHaveLeft) {
+    const auto stopped_after = [](KernelPath path, const std::vector<double>& p1, int rows, double iter, int ms,
+                                  double& left) {
+        const std::vector<double> q1(static_cast<std::size_t>(rows), 0.0);
+        std::vector<std::uint32_t> counts(p1.size() * q1.size());
+        std::atomic<bool> stop{false};
+        std::thread raiser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            stop = true;
+        });
+        left = 7.0;
+        const bool finished = count_rows_with(path, mandel, p1.data(), static_cast<int>(p1.size()), q1.data(), rows,
+                                              iter, exponent, counts.data(), &stop, nullptr, &left);
+        raiser.join();
+        return !finished;
+    };
+    for (KernelPath path : all_paths) {
+        if (!kernel_path_available(path)) continue;
+        const char* name = kernel_path_name(path);
+        double left = 0.0;
+        // More endless orbits than the lanes and the queue hold: some wait.
+        ASSERT_TRUE(stopped_after(path, endless_points(96), 24, 4e9, 20, left)) << name;
+        EXPECT_EQ(left, 7.0) << name;
+        // Two endless orbits, far from the cap: they have run the whole call, and may run
+        // as long again.
+        ASSERT_TRUE(stopped_after(path, endless_points(2), 1, 4e9, 20, left)) << name;
+        EXPECT_EQ(left, 1.0) << name;
+        // A cap they reach a little after the stop: less than that is left. The cap is
+        // set from the pace of a whole call, and tried again when the machine's pace
+        // changed under it.
+        bool near_cap = false;
+        for (int attempt = 0; attempt < 6 && !near_cap; ++attempt) {
+            const auto began = std::chrono::steady_clock::now();
+            std::vector<std::uint32_t> counts(2);
+            count_rows_with(path, mandel, endless_points(2).data(), 2, std::vector<double>{0.0}.data(), 1, 2e6,
+                            exponent, counts.data());
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+            // A cap that takes about 60 ms, stopped at 40.
+            const double iter = std::max(1e4, 2e6 * 60.0 / std::max(ms, 1e-3));
+            if (stopped_after(path, endless_points(2), 1, iter, 40, left) && left < 1.0) {
+                near_cap = true;
+                EXPECT_GT(left, 0.0) << name;
+            }
+        }
+        EXPECT_TRUE(near_cap) << name;
     }
 }
 

@@ -149,6 +149,8 @@ TEST(PictureTimeTest, TheLongerOfTheWorkSpreadOverTheWorkersAndTheSlowestPiece) 
         {"stopped at once", {{95, 10.0, false}}, 24 * 32.0},
         // 20 ms into its 32: nothing says it is slower than its dots.
         {"stopped within its forecast", {{95, 20.0, false}}, 24 * 32.0},
+        // Its slowest pixel near the cap: a quarter more at most.
+        {"stopped near its cap", {{95, 3000.0, false, 0.0, 0.25}}, 23 * 32.0 + 3750.0},
         {"not in the picture", {{96, 5000.0, true}, {-1, 5000.0, true}}, 24 * 32.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(picture_ms(picture, c.probed), c.ms) << c.what;
@@ -208,6 +210,8 @@ TEST(LongestStoppedTest, TheTimeAllWillHaveEndedWithEvenOdds) {
     };
     const Case cases[] = {
         {"one piece: twice its time", {{0, 50.0F}}, 0.0, 100.0},
+        // 1 - 12.5 / (t - 37.5) = 1/2.
+        {"one piece with a quarter left", {{0, 50.0F, 0.25F}}, 0.0, 62.5},
         // (1 - 50 / t)^2 = 1/2.
         {"two pieces", {{0, 50.0F}, {3, 50.0F}}, 0.0, 50.0 / (1.0 - std::sqrt(0.5))},
         {"bounded", {{0, 50.0F}, {3, 50.0F}}, 120.0, 120.0},
