@@ -65,11 +65,8 @@ constexpr std::int64_t PREVIEW_FRAME_TIMED_US = 1000000 / 4;
 // Keeps the frame just previewed in view; the time it took, in whole milliseconds.
 long show_previewed_frame(bool last) {
     const std::int64_t from = now_us();
-    if (last) {
-        keep_preview_in_view();
-    } else {
-        keep_preview_in_view(PREVIEW_FRAME_SHOWN_US, PREVIEW_FRAME_TIMED_US);
-    }
+    keep_preview_in_view(last ? PREVIEW_SHOWN_US : PREVIEW_FRAME_SHOWN_US,
+                         last ? PREVIEW_TIMED_US : PREVIEW_FRAME_TIMED_US);
     end_preview_probe();
     return static_cast<long>((now_us() - from) / 1000);
 }

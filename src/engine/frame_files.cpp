@@ -281,10 +281,7 @@ int frame_worker_threads() {
     return writing == 0 ? 0 : worker_threads_beside(writing);
 }
 
-WorkerPool& run_frame_workers() {
-    const int writing = run_writers();
-    return writing == 0 ? shared_worker_pool() : worker_pool_beside(writing);
-}
+WorkerPool& run_frame_workers() { return worker_pool_beside(run_writers()); }
 
 void hand_over_frame(bool last) {
     Writers& w = writers;
@@ -317,10 +314,7 @@ void hand_over_frame(bool last) {
     say(true);
 }
 
-WorkerPool& frame_workers() {
-    const int writing = writers.threads();
-    return writing == 0 ? shared_worker_pool() : worker_pool_beside(writing);
-}
+WorkerPool& frame_workers() { return worker_pool_beside(writers.threads()); }
 
 bool finish_frame_files() {
     // The writers wait, asleep, for the next run.

@@ -10,12 +10,12 @@ std::array<PassPlan, 4> plan_passes(double p, double q, double rangex, double ra
     const double top = q - rangey / 2;
     const double left_odd = p - rangex / 2 + rangex / maxx;
     const double top_odd = q - rangey / 2 + rangey / maxy;
-    std::array<PassPlan, 4> passes{{
-        {0, 0, left, top, {}, {}},
-        {1, 1, left_odd, top_odd, {}, {}},
-        {0, 1, left, top_odd, {}, {}},
-        {1, 0, left_odd, top, {}, {}},
-    }};
+    std::array<PassPlan, 4> passes;
+    for (std::size_t k = 0; k < passes.size(); ++k) {
+        const PassOrigin origin = pass_origins[k];
+        passes[k] = {origin.column, origin.row, origin.column == 0 ? left : left_odd, origin.row == 0 ? top : top_odd,
+                     {}, {}};
+    }
     const double dx = column_step(rangex, maxx);
     const double dy = row_step(rangey, maxy);
     for (PassPlan& pass : passes) {

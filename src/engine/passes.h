@@ -17,7 +17,14 @@ struct PassPlan {
     std::vector<double> rows;     // Q1 of rows first_row, first_row + 2, ... <= maxy
 };
 
-// Pass 1: even rows, even columns; 2: odd, odd; 3: odd rows, even columns; 4: even rows, odd columns.
+// Where each pass begins. Pass 1: even rows, even columns; 2: odd, odd; 3: odd rows,
+// even columns; 4: even rows, odd columns.
+struct PassOrigin {
+    int column;
+    int row;
+};
+inline constexpr PassOrigin pass_origins[4] = {{0, 0}, {1, 1}, {0, 1}, {1, 0}};
+
 std::array<PassPlan, 4> plan_passes(double p, double q, double rangex, double rangey, int maxx, int maxy);
 
 // What the walk adds per computed pixel and per row of a pass.

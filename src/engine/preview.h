@@ -34,10 +34,11 @@ bool preview_probe_busy();
 // are kept back until end_preview_frames (which ends the last probe first) adds them.
 // Then the pieces a frame's short probe left running take longer than the usual
 // doubling of their time so far (FrameEstimates): as long as the pieces of the frame
-// probed longest (the last, held as a single preview) that were still running as early in its
-// probe took, the slowest as its slowest, and the one that ran longest as long as they
-// would all take with even odds; at most the time of a pixel running alone to the cap at
-// the rate the preview's kernels ran. reset_preview_work drops frames kept back and ends the keeping.
+// probed longest (the last, held as a single preview) that were still running as early
+// in its probe took, the slowest as its slowest, and the one that ran longest as long as
+// they would all take with even odds; at most the time of a pixel running alone to the
+// cap at the rate the preview's kernels ran. reset_preview_work drops frames kept back
+// and ends the keeping.
 void begin_preview_frames();
 void end_preview_frames();
 

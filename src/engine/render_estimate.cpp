@@ -7,6 +7,7 @@
 #include <new>
 #include <numeric>
 
+#include "engine/passes.h"
 #include "engine/picture_job.h"
 
 namespace vx::engine {
@@ -29,10 +30,7 @@ private:
     std::vector<double> free_;
 };
 
-// The passes' first column and row, as the renderer draws them.
-constexpr int firsts[4][2] = {{0, 0}, {1, 1}, {0, 1}, {1, 0}};
-
-int pass_rows(int pass, int height) { return (height - 1 - firsts[pass][1]) / 2 + 1; }
+int pass_rows(int pass, int height) { return (height - 1 - pass_origins[pass].row) / 2 + 1; }
 
 // The dot (of `count`) nearest to pixel `at` of `last + 1`.
 int nearest(int at, int last, int count) {
@@ -102,13 +100,13 @@ std::vector<double> piece_forecasts(const DotSample& dots, int width, int height
     std::vector<int> dot_column;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const PicturePiece& piece = pieces[k];
-        const int* first = firsts[piece.pass];
+        const PassOrigin first = pass_origins[piece.pass];
         dot_column.clear();
-        for (int x = first[0]; x < width; x += 2) dot_column.push_back(nearest(x, width - 1, dots.columns));
+        for (int x = first.column; x < width; x += 2) dot_column.push_back(nearest(x, width - 1, dots.columns));
         steps.clear();
         for (int r = piece.row; r < piece.row + piece.rows; ++r) {
             const std::size_t line =
-                static_cast<std::size_t>(nearest(first[1] + 2 * r, height - 1, dots.rows)) * static_cast<std::size_t>(dots.columns);
+                static_cast<std::size_t>(nearest(first.row + 2 * r, height - 1, dots.rows)) * static_cast<std::size_t>(dots.columns);
             for (int i : dot_column) steps.push_back(dots.steps[line + static_cast<std::size_t>(i)]);
         }
         forecasts[k] = call_cost(steps, static_cast<int>(dot_column.size()), shape).time;
@@ -136,8 +134,8 @@ std::vector<int> probe_order(const DotSample& dots, int height, std::span<const 
     std::vector<int> score(pieces.size(), 0);
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const PicturePiece& piece = pieces[k];
-        const int top = nearest(firsts[piece.pass][1] + 2 * piece.row, height - 1, dots.rows);
-        const int bottom = nearest(firsts[piece.pass][1] + 2 * (piece.row + piece.rows - 1), height - 1, dots.rows);
+        const int top = nearest(pass_origins[piece.pass].row + 2 * piece.row, height - 1, dots.rows);
+        const int bottom = nearest(pass_origins[piece.pass].row + 2 * (piece.row + piece.rows - 1), height - 1, dots.rows);
         for (int j = std::max(0, top - 1); j <= std::min(dots.rows - 1, bottom + 1); ++j)
             score[k] += edge[static_cast<std::size_t>(j)];
     }
@@ -199,18 +197,20 @@ PieceTimes piece_times(std::span<const double> forecasts, std::span<const Probed
 
 namespace {
 
-// Every piece's time, the stopped ones stretched.
-std::vector<double> stretched_ms(const PieceTimes& times, double stretch, double longest_ms) {
+// Every piece's time, the stopped ones stretched (Stopped::ms), or, longest run first,
+// the `durations` in turn times `caps` if that is longer; the one that ran longest at
+// least `longest_ms`.
+std::vector<double> stretched_ms(const PieceTimes& times, double stretch, double longest_ms,
+                                 std::span<const double> durations = {}, double caps = 1.0) {
     std::vector<double> ms(times.ms.begin(), times.ms.end());
-    const PieceTimes::Stopped* longest = nullptr;
-    for (const PieceTimes::Stopped& s : times.stopped) {
-        double& t = ms[static_cast<std::size_t>(s.piece)];
-        t = std::max(t, s.ms(stretch));
-        if (longest == nullptr || s.ran_ms > longest->ran_ms) longest = &s;
-    }
-    if (longest != nullptr) {
-        double& t = ms[static_cast<std::size_t>(longest->piece)];
-        t = std::max(t, longest_ms);
+    std::vector<PieceTimes::Stopped> stopped = times.stopped;
+    std::stable_sort(stopped.begin(), stopped.end(),
+                     [](const PieceTimes::Stopped& a, const PieceTimes::Stopped& b) { return a.ran_ms > b.ran_ms; });
+    for (std::size_t j = 0; j < stopped.size(); ++j) {
+        double& t = ms[static_cast<std::size_t>(stopped[j].piece)];
+        t = std::max(t, stopped[j].ms(stretch));
+        if (j < durations.size()) t = std::max(t, durations[j] * caps);
+        if (j == 0) t = std::max(t, longest_ms);
     }
     return ms;
 }
@@ -267,28 +267,6 @@ std::vector<double> durations_at(std::span<const double> forecasts, std::span<co
     return durations;
 }
 
-namespace {
-
-// Every piece's time in a frame whose stopped pieces take the usual stretch of their
-// time so far, or, longest run first, the `durations` in turn times `caps` if that is
-// longer; the one that ran longest at least `longest_ms`.
-std::vector<double> frame_piece_ms(const PieceTimes& times, std::span<const double> durations, double caps,
-                                   double longest_ms) {
-    std::vector<double> ms(times.ms.begin(), times.ms.end());
-    std::vector<PieceTimes::Stopped> stopped = times.stopped;
-    std::stable_sort(stopped.begin(), stopped.end(),
-                     [](const PieceTimes::Stopped& a, const PieceTimes::Stopped& b) { return a.ran_ms > b.ran_ms; });
-    for (std::size_t j = 0; j < stopped.size(); ++j) {
-        double& t = ms[static_cast<std::size_t>(stopped[j].piece)];
-        t = std::max(t, stopped[j].ms(usual_stretch));
-        if (j < durations.size()) t = std::max(t, durations[j] * caps);
-        if (j == 0) t = std::max(t, longest_ms);
-    }
-    return ms;
-}
-
-}  // namespace
-
 bool FrameEstimates::add(std::span<const double> forecasts, std::span<const ProbedPiece> probed, double probe_ms,
                          int workers, double factor, double cap, double cap_ms) {
     try {
@@ -330,7 +308,7 @@ double FrameEstimates::total_ms(int ahead_workers) const {
             taken = &found->second;
             if (cap_ > 0.0 && frame.cap > 0.0) caps = frame.cap / cap_;
         }
-        const std::vector<double> ms = frame_piece_ms(frame.times, *taken, caps, longest);
+        const std::vector<double> ms = stretched_ms(frame.times, usual_stretch, longest, *taken, caps);
         if (ahead_workers <= 0) {
             Schedule schedule(frame.times.workers);
             for (double t : ms) schedule.add(t);

@@ -34,6 +34,7 @@ TEST(PictureProbeTest, ComputesThePiecesInTheOrderGivenAndTellsWhatEachTook) {
     ASSERT_TRUE(probe.start(pool, {mandel, 50.0, 1.0}, neck.passes, neck.pieces, neck.backwards));
     EXPECT_TRUE(probe.running());
     pool.finish();  // every piece computed
+    EXPECT_TRUE(probe.finished());
     const std::vector<ProbedPiece> probed = probe.stop();
     ASSERT_EQ(probed.size(), neck.pieces.size());
     // Every piece began and ended within the probe's time.
@@ -57,6 +58,7 @@ TEST(PictureProbeTest, StopsAtOnceAndTellsWhatTheBegunPiecesHadTaken) {
     // Pixels by the edge of the neck take billions of steps at this cap.
     ASSERT_TRUE(probe.start(pool, {mandel, 4e9, 1.0}, neck.passes, neck.pieces, neck.backwards));
     EXPECT_TRUE(pool.running());
+    EXPECT_FALSE(probe.finished());
     const std::vector<ProbedPiece> probed = probe.stop();
     EXPECT_FALSE(pool.running());
     EXPECT_FALSE(probe.running());
