@@ -1,5 +1,6 @@
 #include "engine/kernels.h"
 
+#include <bit>
 #include <cmath>
 
 #include "engine/formulas.h"
@@ -85,44 +86,127 @@ bool orbit_ended(std::uint64_t k, bool escaped, std::uint64_t last, std::uint32_
     return true;
 }
 
-// The formulas with library calls, one point at a time, with the calls and the
-// arithmetic of the reference (each call made once where the reference repeats it).
-// False when the stop flag ended the point first.
-bool count_zx(double p1, double q1, double g, std::uint64_t last, const std::atomic<bool>* stop,
-              std::uint32_t& count, std::uint32_t& steps) {
+// An orbit of a formula with library calls, a step at a time.
+struct LibraryOrbit {
+    double p1 = 0.0, q1 = 0.0;
     double x = 0.0, y = 0.0, m = 0.0;
+    std::uint64_t k = 0;
     Repeats repeats;
-    for (std::uint64_t k = 1;; ++k) {
-        const double r = std::sqrt(m);  // X*X + Y*Y is the M of the step before
-        const double f = x != 0 ? std::atan2(y, x) : 0.0;
+    std::ptrdiff_t at = -1;  // the point's place in the rows; -1 for none
+};
+
+// The steps of those formulas, with the calls and the arithmetic of the reference (each
+// call made once where the reference repeats it): true when the step escaped.
+struct ZxStep {
+    double g;
+    bool operator()(LibraryOrbit& o) const {
+        const double r = std::sqrt(o.m);  // X*X + Y*Y is the M of the step before
+        const double f = o.x != 0 ? std::atan2(o.y, o.x) : 0.0;
         const double power = std::pow(r, g);
-        const double a = power * std::cos(g * f) + p1;
-        const double b = power * std::sin(g * f) + q1;
-        x = a;
-        y = b;
-        m = x * x + y * y;
-        if (!(m < 4.0)) return orbit_ended(k, true, last, count, steps);
-        if (k >= last || repeats.seen(x, y)) return orbit_ended(k, false, last, count, steps);
-        if (k % steps_per_look == 0 && raised(stop)) return false;
+        const double a = power * std::cos(g * f) + o.p1;
+        const double b = power * std::sin(g * f) + o.q1;
+        o.x = a;
+        o.y = b;
+        o.m = o.x * o.x + o.y * o.y;
+        return !(o.m < 4.0);
     }
+};
+
+struct CosStep {
+    bool share_expm1;
+    bool operator()(LibraryOrbit& o) const {
+        const double cx = std::cos(o.x), sx = std::sin(o.x);
+        const Hyperbolic h = share_expm1 ? cosh_sinh_shared(o.y) : Hyperbolic{std::cosh(o.y), std::sinh(o.y)};
+        const double a = o.p1 * cx * h.cosh + o.q1 * sx * h.sinh;
+        const double b = o.q1 * cx * h.cosh - o.p1 * sx * h.sinh;
+        o.x = a;
+        o.y = b;
+        return !(o.y > -4.0 && o.y < 4.0);
+    }
+};
+
+// One step of the orbit: true when it ended, its count and steps written.
+template <class Step>
+bool advance(LibraryOrbit& o, const Step& step, std::uint64_t last, std::uint32_t& count, std::uint32_t& steps) {
+    ++o.k;
+    if (step(o)) return orbit_ended(o.k, true, last, count, steps);
+    if (o.k >= last || o.repeats.seen(o.x, o.y)) return orbit_ended(o.k, false, last, count, steps);
+    return false;
 }
 
-bool count_cos(double p1, double q1, std::uint64_t last, const std::atomic<bool>* stop, std::uint32_t& count, std::uint32_t& steps) {
-    double x = 0.0, y = 0.0;
-    Repeats repeats;
-    for (std::uint64_t k = 1;; ++k) {
-        const double cx = std::cos(x), chy = std::cosh(y), sx = std::sin(x), shy = std::sinh(y);
-        const double a = p1 * cx * chy + q1 * sx * shy;
-        const double b = q1 * cx * chy - p1 * sx * shy;
-        x = a;
-        y = b;
-        if (!(y > -4.0 && y < 4.0)) return orbit_ended(k, true, last, count, steps);
-        if (k >= last || repeats.seen(x, y)) return orbit_ended(k, false, last, count, steps);
-        if (k % steps_per_look == 0 && raised(stop)) return false;
+// Every point of the rows, two orbits side by side: each step of these formulas waits
+// for the library calls of the step before, which leaves most of the processor idle
+// while one orbit runs; a second orbit fills it. False when the stop flag ended the rows
+// first.
+template <class Step>
+bool count_library_rows(const double* p1, int n, const double* q1, int rows, std::uint64_t last, const Step& step,
+                        const std::atomic<bool>* stop, std::uint32_t* counts, std::uint32_t* steps) {
+    const std::ptrdiff_t total = static_cast<std::ptrdiff_t>(rows) * n;
+    std::ptrdiff_t next = 0;
+    std::uint32_t ignored = 0;
+    const auto begin = [&](LibraryOrbit& o) {
+        o = LibraryOrbit{};
+        if (next == total) return;
+        o.at = next++;
+        o.p1 = p1[o.at % n];
+        o.q1 = q1[o.at / n];
+    };
+    // False when the orbit had no point left to run.
+    const auto go_on = [&](LibraryOrbit& o) {
+        if (o.at < 0) return false;
+        if (advance(o, step, last, counts[o.at], steps != nullptr ? steps[o.at] : ignored)) begin(o);
+        return true;
+    };
+    LibraryOrbit one, two;
+    begin(one);
+    begin(two);
+    for (std::uint64_t turn = 1;; ++turn) {
+        const bool ran_one = go_on(one);
+        const bool ran_two = go_on(two);
+        if (!ran_one && !ran_two) return true;
+        if (turn % steps_per_look == 0 && raised(stop)) return false;
     }
 }
 
 }  // namespace
+
+// The maths library takes cosh and sinh of a small |y| (2^-28 <= |y| < 0.3466, by the
+// high word of y) from the same t = expm1(|y|): cosh = 1 + t*t / (2(1 + t)) and
+// sinh = ±(2t - t*t / (1 + t)) / 2. Here t is taken once, which saves a call and both
+// calls' wrappers on the steps whose Y is small (most of them). The quotient by 2(1 + t)
+// is the one by 1 + t halved, exactly. Used only where it gives the library's bits
+// (share_expm1_checked).
+Hyperbolic cosh_sinh_shared(double y) {
+    const auto high = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(y) >> 32) & 0x7fffffffU;
+    if (high < 0x3e300000U || high >= 0x3fd62e43U) return {std::cosh(y), std::sinh(y)};
+    const double t = std::expm1(std::fabs(y));
+    const double q = t * t / (t + 1.0);
+    const double half = std::signbit(y) ? -0.5 : 0.5;
+    return {1.0 + 0.5 * q, half * ((t + t) - q)};
+}
+
+// Whether cosh_sinh_shared gives this maths library's bits: checked once on the edges
+// of its range and on values spread over it, both signs.
+bool share_expm1_checked() {
+    static const bool same = [] {
+        const auto agrees = [](double y) {
+            const Hyperbolic h = cosh_sinh_shared(y);
+            return same_bits(h.cosh, std::cosh(y)) && same_bits(h.sinh, std::sinh(y));
+        };
+        const double low = 0x1p-28, high = std::bit_cast<double>(std::uint64_t{0x3fd62e4300000000});
+        for (const double edge : {low, std::nextafter(low, 0.0), high, std::nextafter(high, 0.0)})
+            if (!agrees(edge) || !agrees(-edge)) return false;
+        std::uint64_t bits = 0x9E3779B97F4A7C15U;
+        for (int i = 0; i < 4096; ++i) {
+            bits = bits * 6364136223846793005U + 1442695040888963407U;
+            const double along = static_cast<double>(bits >> 11) * 0x1p-53;   // [0, 1)
+            const double y = low * std::pow(high / low, along);                 // spread over the octaves
+            if (!agrees(y) || !agrees(-y)) return false;
+        }
+        return true;
+    }();
+    return same;
+}
 
 bool count_rows_scalar(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
                        std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, double* left) {
@@ -151,19 +235,6 @@ KernelPath best_path() {
 #else
     return KernelPath::scalar;
 #endif
-}
-
-// The one-point loop of a library-call formula over every point of the rows.
-template <class One>
-bool each_point(const double* p1, int n, const double* q1, int rows, std::uint32_t* counts, std::uint32_t* steps,
-                One one) {
-    std::uint32_t ignored = 0;
-    for (int r = 0; r < rows; ++r)
-        for (int i = 0; i < n; ++i) {
-            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(r) * n + i;
-            if (!one(p1[i], q1[r], counts[at], steps != nullptr ? steps[at] : ignored)) return false;
-        }
-    return true;
 }
 
 }  // namespace
@@ -200,13 +271,11 @@ bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, 
         fill = 1;  // one step, then neither K < ITER nor K >= ITER holds
     } else if (const std::uint64_t last = last_counted_step(iter); last > 0) {
         if (fractaltype == mandel_zx)
-            return each_point(p1, n, q1, rows, counts, steps, [&](double p, double q, std::uint32_t& k, std::uint32_t& s) {
-                return kernel_paths::count_zx(p, q, g, last, stop, k, s);
-            });
-        if (fractaltype == mandel_cos)
-            return each_point(p1, n, q1, rows, counts, steps, [&](double p, double q, std::uint32_t& k, std::uint32_t& s) {
-                return kernel_paths::count_cos(p, q, last, stop, k, s);
-            });
+            return kernel_paths::count_library_rows(p1, n, q1, rows, last, kernel_paths::ZxStep{g}, stop, counts, steps);
+        if (fractaltype == mandel_cos) {
+            const kernel_paths::CosStep step{kernel_paths::share_expm1_checked()};
+            return kernel_paths::count_library_rows(p1, n, q1, rows, last, step, stop, counts, steps);
+        }
         if (!kernel_path_available(path)) path = KernelPath::scalar;
         switch (path) {
 #if defined(__x86_64__)

@@ -45,4 +45,15 @@ bool count_rows_avx2(int fractaltype, const double* p1, int n, const double* q1,
                      std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, double* left);
 #endif
 
+// cosh and sinh of Y for the cos formula, with the bits of std::cosh and std::sinh: from
+// one expm1 where the maths library takes both from it.
+struct Hyperbolic {
+    double cosh;
+    double sinh;
+};
+Hyperbolic cosh_sinh_shared(double y);
+// Whether cosh_sinh_shared gives this maths library's bits (checked once); the cos
+// formula calls cosh and sinh themselves where it does not.
+bool share_expm1_checked();
+
 }  // namespace vx::engine::kernel_paths

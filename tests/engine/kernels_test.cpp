@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include "engine/formulas.h"
 #include "engine/kernels.h"
+#include "engine/kernels_paths.h"
 
 namespace vx::testing {
 namespace {
@@ -303,6 +305,75 @@ TEST_P(KernelsOnRows, EveryPathGivesTheReferenceCountsOfEveryRow) {
 
 INSTANTIATE_TEST_SUITE_P(Formulas, KernelsOnRows, ::testing::Values(mandel, mandel_z4, mandel_fun),
                          [](const auto& info) { return "formula" + std::to_string(info.param); });
+
+// The library-call formulas run two orbits side by side over the points of the rows, each
+// taking the next point when its own ends: every count lands on its own point, across
+// the row ends, whichever orbit ran it.
+TEST(Kernels, TheLibraryFormulasCountEveryPointOfEveryRow) {
+    const std::vector<Block> grids = {
+        {"the plane", walk(-2.6, 5.2 / 16, 17), walk(-1.9, 3.8 / 10, 11)},
+        {"one column", {0.3}, walk(-0.5, 0.25, 5)},
+    };
+    for (int type : {static_cast<int>(mandel_zx), static_cast<int>(mandel_cos)}) {
+        for (const Block& grid : grids) {
+            const int n = static_cast<int>(grid.p1.size());
+            const int rows = static_cast<int>(grid.q1.size());
+            for (double cap : {1.5, 50.0, 500.0}) {
+                std::vector<std::uint32_t> expected;
+                for (int r = 0; r < rows; ++r)
+                    for (int i = 0; i < n; ++i)
+                        expected.push_back(reference_count(type, grid.p1[i], grid.q1[r], cap, exponent));
+                std::vector<std::uint32_t> counts(expected.size() + 1, 12345), steps(expected.size(), 0);
+                ASSERT_TRUE(count_rows(type, grid.p1.data(), n, grid.q1.data(), rows, cap, exponent, counts.data(),
+                                       nullptr, steps.data()));
+                EXPECT_EQ(counts.back(), 12345U) << "wrote past the rows";
+                counts.pop_back();
+                EXPECT_EQ(counts, expected) << "formula " << type << ", " << grid.name << ", cap " << cap;
+                for (std::size_t k = 0; k < counts.size(); ++k) {
+                    if (counts[k] != 0) {
+                        EXPECT_EQ(steps[k], counts[k]) << "formula " << type << ", point " << k;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The cos formula takes cosh and sinh of a small Y from one expm1, as the maths library
+// does inside them: the bits are the library's over the whole range where it is used, on
+// its edges and beyond them.
+TEST(Kernels, TheCosFormulasHyperbolicsAreTheLibrarys) {
+#if defined(__GLIBC__)
+    EXPECT_TRUE(kernel_paths::share_expm1_checked()) << "the cos formula calls cosh and sinh on this library";
+#endif
+    if (!kernel_paths::share_expm1_checked()) GTEST_SKIP() << "this maths library takes them otherwise";
+    // Where the library's own choice of formula changes, by the high word of |Y|.
+    const double small = 0x1p-28, large = std::bit_cast<double>(std::uint64_t{0x3fd62e4300000000});
+    std::vector<double> ys = {0.0, 0x1p-60, 0x1p-55, 0x1p-29, 0.1, 0.5, 1.0, 3.99};
+    for (double edge : {small, large}) {
+        double below = edge, above = edge;
+        for (int k = 0; k < 64; ++k) {
+            ys.push_back(below);
+            ys.push_back(above);
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, 1.0);
+        }
+    }
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> octave(-30.0, -1.5);
+    for (int i = 0; i < 200000; ++i) ys.push_back(std::exp2(octave(random)));
+    int wrong = 0;
+    for (double y : ys)
+        for (double v : {y, -y}) {
+            const kernel_paths::Hyperbolic h = kernel_paths::cosh_sinh_shared(v);
+            if (std::bit_cast<std::uint64_t>(h.cosh) == std::bit_cast<std::uint64_t>(std::cosh(v)) &&
+                std::bit_cast<std::uint64_t>(h.sinh) == std::bit_cast<std::uint64_t>(std::sinh(v)))
+                continue;
+            if (++wrong <= 3) ADD_FAILURE() << std::hexfloat << "Y " << v << ": cosh " << h.cosh << " against "
+                                            << std::cosh(v) << ", sinh " << h.sinh << " against " << std::sinh(v);
+        }
+    EXPECT_EQ(wrong, 0);
+}
 
 // What each point cost: an escaped point took as many steps as its count; one that
 // never escapes took the cap's steps, or fewer where its orbit was found repeating (the
