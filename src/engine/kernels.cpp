@@ -209,7 +209,7 @@ bool share_expm1_checked() {
 }
 
 bool count_rows_scalar(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                       std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, double* left) {
+                       std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, StepsLeft* left) {
     return count_rows_on<Scalar, scalar_shapes>(fractaltype, p1, n, q1, rows, last, counts, stop, steps, left);
 }
 
@@ -261,7 +261,7 @@ const char* kernel_path_name(KernelPath path) {
 
 bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, const double* q1, int rows,
                      double iter, double g, std::uint32_t* counts, const std::atomic<bool>* stop,
-                     std::uint32_t* steps, double* left) {
+                     std::uint32_t* steps, StepsLeft* left) {
     if (n <= 0 || rows <= 0) return true;
     if (kernel_paths::raised(stop)) return false;
     std::uint32_t fill = 0;
@@ -306,7 +306,7 @@ bool count_points(int fractaltype, const double* p1, int n, double q1, double it
 }
 
 bool count_rows(int fractaltype, const double* p1, int n, const double* q1, int rows, double iter, double g,
-                std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, double* left) {
+                std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, StepsLeft* left) {
     return count_rows_with(best_path(), fractaltype, p1, n, q1, rows, iter, g, counts, stop, steps, left);
 }
 

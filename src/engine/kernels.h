@@ -19,6 +19,19 @@ namespace vx::engine {
 bool count_points(int fractaltype, const double* p1, int n, double q1, double iter, double g,
                   std::uint32_t* counts, const std::atomic<bool>* stop = nullptr);
 
+// How many more steps the slowest point still running of a stopped call may take, over
+// the steps its lanes took in the call, two ways, neither past its cap.
+struct StepsLeft {
+    // To its next save: a point that has run long is nearly always one of the inside
+    // slowly settling on its cycle, which Brent's search finds just after the first save
+    // made on the cycle, with even odds by the next save.
+    double to_save = 1.0;
+    // As many as it has taken: as long again, the even odds of an orbit that has neither
+    // escaped nor repeated yet when the steps of such orbits thin out as the reciprocal
+    // of their number.
+    double again = 1.0;
+};
+
 // Counts of `rows` rows that share their column values `p1` (n of them), row r at
 // q1[r], into counts[r * n + i]: the counts of count_points on each row, in one call
 // that keeps the lanes of the fast paths busy across the row ends (the points of later
@@ -26,14 +39,12 @@ bool count_points(int fractaltype, const double* p1, int n, double q1, double it
 // With `steps` given, steps[r * n + i] is what the point cost: the steps it took, its
 // count when it escaped, else the step where its repeat was found or the cap (a count of
 // 0 says neither which nor how long). With `left` given, a call the flag ended writes
-// there how much longer its slowest point still running may take, over the steps its
-// lanes took in the call: the smaller of the steps it has taken (as long again, the even
-// odds of an orbit that has neither escaped nor repeated yet) and those it has left to
-// the cap. It writes nothing when that cannot be told (points still waiting for a lane,
-// the formulas computed one point at a time).
+// there how much longer its slowest point still running may take (StepsLeft). It writes
+// nothing when that cannot be told (points still waiting for a lane, the formulas
+// computed one point at a time).
 bool count_rows(int fractaltype, const double* p1, int n, const double* q1, int rows, double iter, double g,
                 std::uint32_t* counts, const std::atomic<bool>* stop = nullptr, std::uint32_t* steps = nullptr,
-                double* left = nullptr);
+                StepsLeft* left = nullptr);
 
 // How count_rows lays out the work of a formula on this machine. Points take their first
 // `first_steps` steps in chunks of `chunk` neighbours that run until every one of them
@@ -65,6 +76,6 @@ bool count_points_with(KernelPath path, int fractaltype, const double* p1, int n
 // count_rows on a chosen path, which must be available.
 bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, const double* q1, int rows,
                      double iter, double g, std::uint32_t* counts, const std::atomic<bool>* stop = nullptr,
-                     std::uint32_t* steps = nullptr, double* left = nullptr);
+                     std::uint32_t* steps = nullptr, StepsLeft* left = nullptr);
 
 }  // namespace vx::engine

@@ -97,7 +97,7 @@ struct Avx2 {
 }  // namespace
 
 bool count_rows_avx2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                     std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, double* left) {
+                     std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, StepsLeft* left) {
     return count_rows_on<Avx2, avx2_shapes>(fractaltype, p1, n, q1, rows, last, counts, stop, steps, left);
 }
 

@@ -104,7 +104,7 @@ struct Points {
     int rows;
     std::uint32_t* counts;  // counts[r * n + i]
     std::uint32_t* steps;   // the steps each point took, the same way; may be null
-    double* left;           // written when the stop flag ends the call (kernels.h); may be null
+    StepsLeft* left;        // written when the stop flag ends the call (kernels.h); may be null
 };
 
 // Isa provides: Vec (with + - * and double * Vec), width, load, store, splat, zero,
@@ -369,20 +369,32 @@ private:
         active_ = (active_ | static_cast<Lanes>(take) << o) & ~(static_cast<Lanes>(rest) << o);
     }
 
-    // At a stop, what the point running longest has left (count_rows in kernels.h): the
-    // smaller of the steps it has taken and those left to its cap, over the steps every
-    // lane has taken in this call.
-    double steps_left() const {
-        if (steps_ <= 0) return 1.0;
+    // At a stop, what the point running longest has left (StepsLeft in kernels.h).
+    StepsLeft steps_left() const {
+        StepsLeft left;
+        if (steps_ <= 0) return left;
         alignas(64) double base[L];
-        for (int v = 0; v < V2; ++v) Isa::store(base + v * W, Isa::load(s_.base + v * W));
-        double longest = 0.0;
+        alignas(64) double save_at[L];
+        for (int v = 0; v < V2; ++v) {
+            Isa::store(base + v * W, Isa::load(s_.base + v * W));
+            Isa::store(save_at + v * W, Isa::load(s_.save_at + v * W));
+        }
+        const double now = static_cast<double>(steps_);
+        double longest = -1.0;  // the steps of the point running longest
+        double to_save = 0.0;   // its steps to its next save or its cap
+        double again = 0.0;     // the most steps any point may run as long again, to its cap
         for (int l = 0; l < L; ++l) {
             if (((active_ >> l) & 1U) == 0) continue;
-            const double ran = static_cast<double>(steps_) - base[l];
-            longest = std::max(longest, std::min(ran, static_cast<double>(last_ + 1) - ran));
+            const double ran = now - base[l];
+            const double to_cap = static_cast<double>(last_ + 1) - ran;
+            again = std::max(again, std::min(ran, to_cap));
+            if (ran <= longest) continue;
+            longest = ran;
+            to_save = std::min(save_at[l] - now, to_cap);
         }
-        return std::clamp(longest / static_cast<double>(steps_), 0.0, 1.0);
+        left.to_save = std::clamp(to_save / now, 0.0, 1.0);
+        left.again = std::clamp(again / now, 0.0, 1.0);
+        return left;
     }
 
     // Stage 2: blocks of B steps of every lane, with X and Y in registers. After each
@@ -510,7 +522,7 @@ namespace {
 // The row function of one code path: the formula's engine with the path's shapes.
 template <class Isa, PathShapes Shapes>
 bool count_rows_on(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                   std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, double* left) {
+                   std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, StepsLeft* left) {
     static_assert(Shapes.width == Isa::width);
     const Points points{p1, n, q1, rows, counts, steps, left};
     switch (fractaltype) {

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/kernels.h"
+
 namespace vx::engine::kernel_paths {
 
 // How a path lays out the work: vectors side by side in stage 1 and stage 2 (enough
@@ -36,13 +38,13 @@ inline constexpr PathShapes avx2_shapes{4, {5, 5, 16, 128}, {4, 4, 16, 32}};
 #endif
 
 bool count_rows_scalar(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                       std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, double* left);
+                       std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, StepsLeft* left);
 #if defined(__x86_64__)
 bool count_rows_sse2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                     std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, double* left);
+                     std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, StepsLeft* left);
 // Only on processors with AVX2.
 bool count_rows_avx2(int fractaltype, const double* p1, int n, const double* q1, int rows, std::uint64_t last,
-                     std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, double* left);
+                     std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps, StepsLeft* left);
 #endif
 
 // cosh and sinh of Y for the cos formula, with the bits of std::cosh and std::sinh: from

@@ -59,7 +59,7 @@ std::vector<ProbedPiece> PictureProbe::stop() {
         const std::int64_t took = slots_[i].took_ns.load();
         probed.push_back({order_[i], static_cast<double>(took >= 0 ? took : now - began) * 1e-6, took >= 0,
                           static_cast<double>(std::max<std::int64_t>(0, began - started_ns_)) * 1e-6,
-                          slots_[i].left.load()});
+                          slots_[i].left_to_save.load(), slots_[i].left_again.load()});
     }
     return probed;
 }
@@ -75,14 +75,15 @@ void PictureProbe::work(int worker) {
         const std::int64_t began = now_ns();
         slot.began_ns.store(began);
         // The same call as the picture's own for this piece.
-        double left = 1.0;
+        StepsLeft left;
         if (count_rows(formula_.fractaltype, pass.columns.data(), static_cast<int>(pass.columns.size()),
                        pass.rows.data() + piece.row, piece.rows, formula_.iter, formula_.g, counts, &stop_, nullptr,
                        &left)) {
             slot.took_ns.store(std::max<std::int64_t>(0, now_ns() - began));
             done_.fetch_add(1);
         } else {
-            slot.left.store(left);
+            slot.left_to_save.store(left.to_save);
+            slot.left_again.store(left.again);
         }
     }
 }

@@ -43,7 +43,8 @@ private:
     struct alignas(64) Slot {
         std::atomic<std::int64_t> began_ns{0};  // 0: not begun
         std::atomic<std::int64_t> took_ns{-1};  // -1: not done
-        std::atomic<double> left{1.0};          // stopped: what the kernels said of it
+        std::atomic<double> left_to_save{1.0};  // stopped: what the kernels said of it
+        std::atomic<double> left_again{1.0};
     };
 
     WorkerPool* pool_ = nullptr;

@@ -58,8 +58,9 @@ std::vector<double> piece_forecasts(const DotSample& dots, int width, int height
 std::vector<int> probe_order(const DotSample& dots, int height, std::span<const PicturePiece> pieces);
 
 // A piece computed ahead: how long it took, or, when it was stopped before its end, how
-// long it had run by then; `began_ms` when it began, from the probe's start. `left`, of
-// a piece stopped: how much longer it may run as its kernels tell (count_rows), over
+// long it had run by then; `began_ms` when it began, from the probe's start. `left` and
+// `left_again`, of a piece stopped: how much longer it may run as its kernels tell
+// (StepsLeft in kernels.h: to its slowest pixel's next save, and as long again), over
 // what it had run; 1 when they cannot tell (as long again).
 struct ProbedPiece {
     int piece = 0;
@@ -67,6 +68,7 @@ struct ProbedPiece {
     bool done = false;
     double began_ms = 0.0;
     double left = 1.0;
+    double left_again = 1.0;
 };
 
 // What a probe stopped `at_ms` after its start would have told: the pieces begun by then,
@@ -98,7 +100,7 @@ struct PieceTimes {
     struct Stopped {
         int piece = 0;
         float ran_ms = 0.0F;
-        float left = 1.0F;  // as in ProbedPiece
+        float left = 1.0F;  // one of those of ProbedPiece (StoppedRule)
         // Its time when a stopped piece takes `stretch` times its time so far: the part
         // past it in proportion to what it has left.
         double ms(double stretch) const { return ran_ms * (1.0 + (stretch - 1.0) * left); }
@@ -107,7 +109,14 @@ struct PieceTimes {
     std::vector<Stopped> stopped;
     int workers = 1;
 };
-PieceTimes piece_times(std::span<const double> forecasts, std::span<const ProbedPiece> probed, int workers);
+// Which of the kernels' figures a stopped piece runs on by. A picture alone takes its
+// one stopped piece at its slowest pixel's next save, even odds. An animation adds up
+// the stopped pieces of many frames, and so takes each as long again: a sum of times
+// with so heavy a tail is well above the sum of their medians (with the next save the
+// animations of the bench came out a fifth lower, at 0.68 to 1.05 of their runs).
+enum class StoppedRule { next_save, as_long_again };
+PieceTimes piece_times(std::span<const double> forecasts, std::span<const ProbedPiece> probed, int workers,
+                       StoppedRule rule);
 
 // The picture's time in milliseconds when the pieces stopped while they ran take
 // `stretch` times as long as they had run (Stopped::ms, or their forecast if that is
@@ -129,9 +138,9 @@ double longest_stopped_ms(std::span<const PieceTimes::Stopped> stopped, double m
 inline constexpr double usual_stretch = 2.0;
 
 // The picture's time in milliseconds: a probed piece takes what it took; one stopped
-// before its end the usual stretch of what it had run in proportion to what it had left
-// (Stopped::ms), or its forecast if that is longer; every other piece its forecast at
-// `step_ms` a step.
+// before its end runs on to its slowest pixel's next save (Stopped::ms at the usual
+// stretch, StoppedRule::next_save), or takes its forecast if that is longer; every other
+// piece its forecast at `step_ms` a step.
 double picture_ms(const PictureEstimate& picture, std::span<const ProbedPiece> probed);
 
 // What a picture probed for `probe_ms` (the forecasts of all its pieces, the pieces

@@ -496,11 +496,12 @@ TEST(Kernels, AStoppedCallLeavesOnlyFinalCounts) {
 }
 
 // A call stopped while its points were running says what its slowest one may have left:
-// nothing while rows still wait for lanes; once every point has a lane, the steps it has
-// taken or those left to the cap, the fewer, over the steps of the call.
+// nothing while rows still wait for lanes; once every point has a lane, the steps to its
+// next save and those it has taken, either no more than those left to the cap, over the
+// steps of the call.
 TEST(Kernels, AStoppedCallTellsWhatItsSlowestPointMayHaveLeft) {
     const auto stopped_after = [](KernelPath path, const std::vector<double>& p1, int rows, double iter, int ms,
-                                  double& left) {
+                                  StepsLeft& left) {
         const std::vector<double> q1(static_cast<std::size_t>(rows), 0.0);
         std::vector<std::uint32_t> counts(p1.size() * q1.size());
         std::atomic<bool> stop{false};
@@ -508,7 +509,7 @@ TEST(Kernels, AStoppedCallTellsWhatItsSlowestPointMayHaveLeft) {
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             stop = true;
         });
-        left = 7.0;
+        left = StepsLeft{7.0, 7.0};
         const bool finished = count_rows_with(path, mandel, p1.data(), static_cast<int>(p1.size()), q1.data(), rows,
                                               iter, exponent, counts.data(), &stop, nullptr, &left);
         raiser.join();
@@ -517,14 +518,23 @@ TEST(Kernels, AStoppedCallTellsWhatItsSlowestPointMayHaveLeft) {
     for (KernelPath path : all_paths) {
         if (!kernel_path_available(path)) continue;
         const char* name = kernel_path_name(path);
-        double left = 0.0;
+        StepsLeft left;
         // More endless orbits than the lanes and the queue hold: some wait.
         ASSERT_TRUE(stopped_after(path, endless_points(96), 24, 4e9, 20, left)) << name;
-        EXPECT_EQ(left, 7.0) << name;
+        EXPECT_EQ(left.to_save, 7.0) << name;
+        EXPECT_EQ(left.again, 7.0) << name;
         // Two endless orbits, far from the cap: they have run the whole call, and may run
-        // as long again.
-        ASSERT_TRUE(stopped_after(path, endless_points(2), 1, 4e9, 20, left)) << name;
-        EXPECT_EQ(left, 1.0) << name;
+        // as long again; their next save comes before their steps have doubled. Stopped at
+        // other moments, the next save is nearer or farther.
+        std::vector<double> to_save;
+        for (int ms : {20, 27, 35}) {
+            ASSERT_TRUE(stopped_after(path, endless_points(2), 1, 4e9, ms, left)) << name;
+            EXPECT_EQ(left.again, 1.0) << name;
+            EXPECT_GT(left.to_save, 0.0) << name;
+            EXPECT_LE(left.to_save, 1.0) << name;
+            to_save.push_back(left.to_save);
+        }
+        EXPECT_FALSE(to_save[0] == to_save[1] && to_save[1] == to_save[2]) << name;
         // A cap they reach a little after the stop: less than that is left. The cap is
         // set from the pace of a whole call, and tried again when the machine's pace
         // changed under it.
@@ -537,9 +547,10 @@ TEST(Kernels, AStoppedCallTellsWhatItsSlowestPointMayHaveLeft) {
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
             // A cap that takes about 60 ms, stopped at 40.
             const double iter = std::max(1e4, 2e6 * 60.0 / std::max(ms, 1e-3));
-            if (stopped_after(path, endless_points(2), 1, iter, 40, left) && left < 1.0) {
+            if (stopped_after(path, endless_points(2), 1, iter, 40, left) && left.again < 1.0) {
                 near_cap = true;
-                EXPECT_GT(left, 0.0) << name;
+                EXPECT_GT(left.again, 0.0) << name;
+                EXPECT_LE(left.to_save, left.again) << name;
             }
         }
         EXPECT_TRUE(near_cap) << name;

@@ -149,8 +149,9 @@ TEST(PictureTimeTest, TheLongerOfTheWorkSpreadOverTheWorkersAndTheSlowestPiece) 
         {"stopped at once", {{95, 10.0, false}}, 24 * 32.0},
         // 20 ms into its 32: nothing says it is slower than its dots.
         {"stopped within its forecast", {{95, 20.0, false}}, 24 * 32.0},
-        // Its slowest pixel near the cap: a quarter more at most.
-        {"stopped near its cap", {{95, 3000.0, false, 0.0, 0.25}}, 23 * 32.0 + 3750.0},
+        // Its slowest pixel a quarter of the piece's steps from its next save (or its
+        // cap): a quarter more, whatever as long again would say.
+        {"stopped before a save", {{95, 3000.0, false, 0.0, 0.25, 1.0}}, 23 * 32.0 + 3750.0},
         {"not in the picture", {{96, 5000.0, true}, {-1, 5000.0, true}}, 24 * 32.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(picture_ms(picture, c.probed), c.ms) << c.what;
@@ -185,9 +186,14 @@ TEST(ProbedByTest, TellsWhatAProbeStoppedEarlierWouldHaveTold) {
 const std::vector<double> four_forecasts = {10.0, 10.0, 10.0, 10.0};
 
 TEST(ScheduledTimeTest, StretchesThePiecesStoppedWhileTheyRan) {
-    const PieceTimes times = piece_times(four_forecasts, std::vector<ProbedPiece>{{0, 30.0, false}, {1, 4.0, true}}, 2);
+    const PieceTimes times = piece_times(four_forecasts, std::vector<ProbedPiece>{{0, 30.0, false}, {1, 4.0, true}}, 2,
+                                         StoppedRule::next_save);
     ASSERT_EQ(times.stopped.size(), 1U);
     EXPECT_EQ(times.stopped[0].piece, 0);
+    // The rule picks which of the kernels' figures the stopped piece runs on by.
+    const std::vector<ProbedPiece> told = {{0, 30.0, false, 0.0, 0.25, 0.75}};
+    EXPECT_FLOAT_EQ(piece_times(four_forecasts, told, 2, StoppedRule::next_save).stopped.at(0).left, 0.25F);
+    EXPECT_FLOAT_EQ(piece_times(four_forecasts, told, 2, StoppedRule::as_long_again).stopped.at(0).left, 0.75F);
     struct Case {
         double stretch, ms;
     };
@@ -227,7 +233,8 @@ TEST(LongestStoppedTest, TheTimeAllWillHaveEndedWithEvenOdds) {
 
 TEST(ScheduledTimeTest, TheStoppedPieceThatRanLongestTakesAtLeastWhatIsGiven) {
     const PieceTimes times =
-        piece_times(four_forecasts, std::vector<ProbedPiece>{{0, 30.0, false}, {2, 40.0, false}, {1, 4.0, true}}, 2);
+        piece_times(four_forecasts, std::vector<ProbedPiece>{{0, 30.0, false}, {2, 40.0, false}, {1, 4.0, true}}, 2,
+                    StoppedRule::as_long_again);
     // Piece 2 (40 ms so far) takes 500 ms, after piece 1 on the second worker; piece 0
     // twice its 30.
     EXPECT_DOUBLE_EQ(scheduled_ms(times, 2.0, 500.0), 4.0 + 500.0);
@@ -277,6 +284,9 @@ TEST(FrameEstimatesTest, StretchesTheShortProbesByWhatTheLongestFound) {
         {0, 60.0, true, 0.0}, {1, 10.0, true, 0.0}, {2, 10.0, true, 10.0}, {3, 10.0, true, 20.0}};
     // Pieces 0 and 1 stopped at 50 ms, 2 and 3 not begun.
     const std::vector<ProbedPiece> two_running = {{0, 50.0, false, 0.0}, {1, 50.0, false, 0.0}};
+    // Piece 0's slowest pixel close to its next save.
+    const std::vector<ProbedPiece> save_near = {
+        {0, 50.0, false, 0.0, 0.1, 1.0}, {1, 10.0, true, 0.0}, {2, 10.0, true, 10.0}, {3, 10.0, true, 20.0}};
 
     struct Frame {
         const std::vector<ProbedPiece>* probed;
@@ -301,6 +311,8 @@ TEST(FrameEstimatesTest, StretchesTheShortProbesByWhatTheLongestFound) {
         {"a quicker frame", {{&short_probe, 50.0}, {&soon_probe, 1000.0}}, 160.0 / 2},
         // Without a longer probe, or one that learned nothing, the usual doubling: 100 ms.
         {"all held alike", {{&short_probe, 50.0}, {&short_probe, 50.0}}, 200.0 / 2},
+        // The frames' stopped pieces add up: each as long again, not to its next save.
+        {"as long again", {{&save_near, 50.0}, {&save_near, 50.0}}, 200.0 / 2},
         {"nothing learned", {{&short_probe, 50.0}, {&quick_probe, 1000.0}}, 130.0 / 2},
         // Two pieces left running: the first of them as long as both take with even odds
         // (the other doubled, then pieces 2 and 3 after it), at most a pixel's time to the cap.
