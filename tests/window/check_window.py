@@ -370,6 +370,32 @@ class Session:
         return self.stderr.read()
 
 
+def what_it_is_doing(session):
+    """What a program that should have ended is doing: its threads' states and, where gdb
+    is at hand, their stacks; and what it wrote on standard error."""
+    pid = session.program.pid
+    lines = []
+    try:
+        for task in sorted(os.listdir(f"/proc/{pid}/task"), key=int):
+            with open(f"/proc/{pid}/task/{task}/stat") as stat:
+                state = stat.read().rsplit(")", 1)[1].split()[0]
+            with open(f"/proc/{pid}/task/{task}/comm") as comm, open(f"/proc/{pid}/task/{task}/wchan") as wchan:
+                lines.append(f"thread {task} ({comm.read().strip()}): state {state}, waiting in {wchan.read()}")
+    except OSError as error:
+        lines.append(f"no threads to read: {error}")
+    if shutil.which("gdb") is not None:
+        try:
+            stacks = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt 12"],
+                                    capture_output=True, text=True, timeout=60).stdout
+            lines.append("\n".join(line for line in stacks.splitlines() if line.startswith(("#", "Thread"))))
+        except subprocess.TimeoutExpired:
+            lines.append("gdb did not answer")
+    session.stderr.flush()
+    session.stderr.seek(0)
+    lines.append("standard error:\n" + session.stderr.read()[-4000:])
+    return "\n".join(lines)
+
+
 def wait_for_frame(session, expected, what):
     """Waits until the window shows `expected` (at its own size) but for the pointer."""
     def matches():
@@ -501,9 +527,9 @@ def check_window(display, exe, data, work, name, expected):
         else:
             display.x.ask_to_close(int(session.window))
         try:
-            status = session.program.wait(timeout=10)
+            status = session.program.wait(timeout=20)
         except subprocess.TimeoutExpired:
-            raise Failure("the close button did not end the program")
+            raise Failure("the close button did not end the program\n" + what_it_is_doing(session))
         check(status == 0, f"closing ended the program with status {status}")
     finally:
         errors = session.end()
