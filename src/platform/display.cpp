@@ -11,7 +11,6 @@ namespace vx::platform {
 
 namespace {
 
-constexpr int retrace_hz = 70;
 constexpr std::int64_t retrace_us = 1000000 / retrace_hz;
 
 std::unique_ptr<Backend>& backend_slot() {

@@ -44,6 +44,8 @@ void use_backend(std::unique_ptr<Backend> chosen);
 // Shows the frame when something changed: at once when `waiting`, else at most
 // at the display's refresh rate.
 void refresh_display(bool waiting);
+// The refreshes of the display the program was made for, a second.
+inline constexpr int retrace_hz = 70;
 // Waits until the next display refresh (about 1/70 s) and shows the frame;
 // returns at once on a backend without real time.
 void wait_refresh();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/video.h"
 
@@ -75,8 +76,13 @@ void PALIOAUTO(const PaletteData& palette, int first, int last, int speed) {
     if (!clamp_range(first, last) || speed == 0) return;
     // Speed 16 takes about a second, twice the speed half as long, 128 and more at once.
     const int magnitude = std::abs(speed);
-    const int steps = magnitude < 128 ? 70 * 16 / magnitude : 0;
+    const int steps = magnitude < 128 ? retrace_hz * 16 / magnitude : 0;
+    // A step a refresh. Where showing a step takes longer than a refresh (a slow or busy
+    // machine) the fade leaves levels out rather than last longer.
+    const std::int64_t began = now_us();
     for (int step = 1; step < steps; ++step) {
+        const auto due = static_cast<int>((now_us() - began) * retrace_hz / 1000000) + 1;
+        step = std::clamp(due, step, steps - 1);
         const int level = speed > 0 ? step : steps - step;
         for (int i = first; i <= last; ++i) display.palette[i] = scaled(palette[i], level, steps);
         mark_palette_changed();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
+#include "platform/backend.h"
 #include "support/kit_fixture.h"
 
 namespace vx::testing {
@@ -84,6 +88,50 @@ TEST_F(PaletteTest, FadesEndExactlyAtTheTargetOrBlack) {
     EXPECT_EQ(now[99], target[99]);
     EXPECT_EQ(now[105], RGB{});
     EXPECT_EQ(now[111], target[111]);
+}
+
+// A screen watched in real time whose every frame takes three refreshes to show, on a
+// clock of its own that moves only when the program sleeps or shows a frame.
+class SlowScreen final : public Backend {
+public:
+    static constexpr std::int64_t present_us = 3 * 1000000 / retrace_hz;
+    int presents = 0;
+    std::int64_t clock = 0;
+
+    bool display_available() override { return true; }
+    bool set_mode(int, int) override { return true; }
+    void present(const Frame&) override {
+        ++presents;
+        clock += present_us;
+    }
+    void pump(InputSink&) override {}
+    bool real_time() const override { return true; }
+    int refresh_rate() const override { return retrace_hz; }
+    std::int64_t now() override { return clock; }
+    void sleep(std::int64_t microseconds) override { clock += std::max<std::int64_t>(0, microseconds); }
+    void tone(unsigned, std::int64_t) override {}
+};
+
+// The exit's fade lasts its second on a screen slower than the refreshes: it leaves
+// levels out rather than take four times as long.
+TEST_F(PaletteTest, AFadeOnASlowScreenKeepsItsTime) {
+    auto owned = std::make_unique<SlowScreen>();
+    SlowScreen& screen = *owned;
+    use_backend(std::move(owned));
+    RES640();
+    const PaletteData target = ramp();
+    PALSET(target, 0, 255);
+    const std::int64_t began = screen.clock;
+    const int presents_before = screen.presents;
+    PALIOAUTO(target, 0, 255, -16);
+    EXPECT_EQ(shown(), PaletteData{});
+    const double seconds = static_cast<double>(screen.clock - began) * 1e-6;
+    EXPECT_GT(seconds, 0.9);
+    EXPECT_LT(seconds, 1.2);
+    // About a step every three refreshes of the 70.
+    EXPECT_LE(screen.presents - presents_before, 70 / 3 + 2);
+    EXPECT_GE(screen.presents - presents_before, 70 / 3 - 2);
+    use_backend(make_headless_backend());
 }
 
 }  // namespace

@@ -527,7 +527,9 @@ def check_window(display, exe, data, work, name, expected):
         else:
             display.x.ask_to_close(int(session.window))
         try:
+            closing = time.monotonic()
             status = session.program.wait(timeout=20)
+            print(f"{name}: ended {time.monotonic() - closing:.2f} s after the close", flush=True)
         except subprocess.TimeoutExpired:
             raise Failure("the close button did not end the program\n" + what_it_is_doing(session))
         check(status == 0, f"closing ended the program with status {status}")
