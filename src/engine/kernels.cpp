@@ -168,17 +168,23 @@ bool count_library_rows(const double* p1, int n, const double* q1, int rows, std
     }
 }
 
+// Where the maths library takes cosh and sinh from the same expm1: the high words of |Y|
+// from the first up to the end, 2^-28 <= |Y| < 0.3466.
+constexpr std::uint32_t shared_from_high = 0x3e300000U;
+constexpr std::uint32_t shared_end_high = 0x3fd62e43U;
+
+constexpr double with_high_word(std::uint32_t high) { return std::bit_cast<double>(std::uint64_t{high} << 32); }
+
 }  // namespace
 
-// The maths library takes cosh and sinh of a small |y| (2^-28 <= |y| < 0.3466, by the
-// high word of y) from the same t = expm1(|y|): cosh = 1 + t*t / (2(1 + t)) and
-// sinh = ±(2t - t*t / (1 + t)) / 2. Here t is taken once, which saves a call and both
-// calls' wrappers on the steps whose Y is small (most of them). The quotient by 2(1 + t)
-// is the one by 1 + t halved, exactly. Used only where it gives the library's bits
-// (share_expm1_checked).
+// The maths library takes cosh and sinh of a small |y| from the same t = expm1(|y|):
+// cosh = 1 + t*t / (2(1 + t)) and sinh = ±(2t - t*t / (1 + t)) / 2. Here t is taken once,
+// which saves a call and both calls' wrappers on the steps whose Y is small (most of
+// them). The quotient by 2(1 + t) is the one by 1 + t halved, exactly. Used only where it
+// gives the library's bits (share_expm1_checked).
 Hyperbolic cosh_sinh_shared(double y) {
     const auto high = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(y) >> 32) & 0x7fffffffU;
-    if (high < 0x3e300000U || high >= 0x3fd62e43U) return {std::cosh(y), std::sinh(y)};
+    if (high < shared_from_high || high >= shared_end_high) return {std::cosh(y), std::sinh(y)};
     const double t = std::expm1(std::fabs(y));
     const double q = t * t / (t + 1.0);
     const double half = std::signbit(y) ? -0.5 : 0.5;
@@ -193,7 +199,7 @@ bool share_expm1_checked() {
             const Hyperbolic h = cosh_sinh_shared(y);
             return same_bits(h.cosh, std::cosh(y)) && same_bits(h.sinh, std::sinh(y));
         };
-        const double low = 0x1p-28, high = std::bit_cast<double>(std::uint64_t{0x3fd62e4300000000});
+        const double low = with_high_word(shared_from_high), high = with_high_word(shared_end_high);
         for (const double edge : {low, std::nextafter(low, 0.0), high, std::nextafter(high, 0.0)})
             if (!agrees(edge) || !agrees(-edge)) return false;
         std::uint64_t bits = 0x9E3779B97F4A7C15U;

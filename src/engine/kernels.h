@@ -40,8 +40,8 @@ struct StepsLeft {
 // count when it escaped, else the step where its repeat was found or the cap (a count of
 // 0 says neither which nor how long). With `left` given, a call the flag ended writes
 // there how much longer its slowest point still running may take (StepsLeft). It writes
-// nothing when that cannot be told (points still waiting for a lane, the formulas
-// computed one point at a time).
+// nothing when that cannot be told (points still waiting for a lane, the formulas with
+// library calls).
 bool count_rows(int fractaltype, const double* p1, int n, const double* q1, int rows, double iter, double g,
                 std::uint32_t* counts, const std::atomic<bool>* stop = nullptr, std::uint32_t* steps = nullptr,
                 StepsLeft* left = nullptr);

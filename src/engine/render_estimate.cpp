@@ -1,8 +1,8 @@
 #include "engine/render_estimate.h"
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <new>
 #include <numeric>
@@ -189,11 +189,13 @@ PieceTimes piece_times(std::span<const double> forecasts, std::span<const Probed
     }
     // A piece stopped within its forecast has shown no pixel slower than its dots: it
     // keeps the forecast.
-    for (const ProbedPiece& p : probed)
-        if (!p.done && p.piece >= 0 && static_cast<std::size_t>(p.piece) < n && known[static_cast<std::size_t>(p.piece)] == 0 &&
-            p.ms > forecasts[static_cast<std::size_t>(p.piece)])
-            times.stopped.push_back({p.piece, static_cast<float>(p.ms),
-                                     static_cast<float>(std::clamp(rule == StoppedRule::next_save ? p.left : p.left_again, 0.0, 1.0))});
+    for (const ProbedPiece& p : probed) {
+        if (p.done || p.piece < 0 || static_cast<std::size_t>(p.piece) >= n) continue;
+        const std::size_t k = static_cast<std::size_t>(p.piece);
+        if (known[k] != 0 || !(p.ms > forecasts[k])) continue;
+        const double left = rule == StoppedRule::next_save ? p.left_to_save : p.left_again;
+        times.stopped.push_back({p.piece, static_cast<float>(p.ms), static_cast<float>(std::clamp(left, 0.0, 1.0))});
+    }
     return times;
 }
 
@@ -253,14 +255,16 @@ double longest_stopped_ms(std::span<const PieceTimes::Stopped> stopped, double m
 }
 
 double picture_ms(const PictureEstimate& picture, std::span<const ProbedPiece> probed) {
-    return scheduled_ms(piece_times(forecast_ms(picture, probed), probed, picture.workers, StoppedRule::next_save), usual_stretch);
+    const PieceTimes times = piece_times(forecast_ms(picture, probed), probed, picture.workers, StoppedRule::next_save);
+    return scheduled_ms(times, usual_stretch);
 }
 
 std::vector<double> durations_at(std::span<const double> forecasts, std::span<const ProbedPiece> probed,
                                  double probe_ms, double at_ms) {
     std::vector<double> durations;
     if (!(at_ms < probe_ms)) return durations;
-    const std::vector<double> whole = stretched_ms(piece_times(forecasts, probed, 1, StoppedRule::as_long_again), usual_stretch, 0.0);
+    const std::vector<double> whole =
+        stretched_ms(piece_times(forecasts, probed, 1, StoppedRule::as_long_again), usual_stretch, 0.0);
     for (const ProbedPiece& p : probed_by(probed, at_ms)) {
         if (p.done || p.piece < 0 || static_cast<std::size_t>(p.piece) >= whole.size()) continue;
         durations.push_back(whole[static_cast<std::size_t>(p.piece)]);
@@ -272,7 +276,8 @@ std::vector<double> durations_at(std::span<const double> forecasts, std::span<co
 bool FrameEstimates::add(std::span<const double> forecasts, std::span<const ProbedPiece> probed, double probe_ms,
                          int workers, double factor, double cap, double cap_ms) {
     try {
-        Frame frame{piece_times(forecasts, probed, workers, StoppedRule::as_long_again), probe_ms, factor > 0.0 ? factor : 1.0, cap, cap_ms};
+        Frame frame{piece_times(forecasts, probed, workers, StoppedRule::as_long_again), probe_ms,
+                    factor > 0.0 ? factor : 1.0, cap, cap_ms};
         if (probe_ms > probe_ms_) {
             std::vector<double> longest_forecasts(forecasts.begin(), forecasts.end());
             std::vector<ProbedPiece> longest_probed(probed.begin(), probed.end());

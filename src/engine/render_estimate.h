@@ -58,8 +58,8 @@ std::vector<double> piece_forecasts(const DotSample& dots, int width, int height
 std::vector<int> probe_order(const DotSample& dots, int height, std::span<const PicturePiece> pieces);
 
 // A piece computed ahead: how long it took, or, when it was stopped before its end, how
-// long it had run by then; `began_ms` when it began, from the probe's start. `left` and
-// `left_again`, of a piece stopped: how much longer it may run as its kernels tell
+// long it had run by then; `began_ms` when it began, from the probe's start.
+// `left_to_save` and `left_again`, of a piece stopped: how much longer it may run as its kernels tell
 // (StepsLeft in kernels.h: to its slowest pixel's next save, and as long again), over
 // what it had run; 1 when they cannot tell (as long again).
 struct ProbedPiece {
@@ -67,7 +67,7 @@ struct ProbedPiece {
     double ms = 0.0;
     bool done = false;
     double began_ms = 0.0;
-    double left = 1.0;
+    double left_to_save = 1.0;
     double left_again = 1.0;
 };
 
@@ -120,9 +120,8 @@ PieceTimes piece_times(std::span<const double> forecasts, std::span<const Probed
 
 // The picture's time in milliseconds when the pieces stopped while they ran take
 // `stretch` times as long as they had run (Stopped::ms, or their forecast if that is
-// longer), and the
-// one of them that had run longest at least `longest_ms`: the pieces handed out in order
-// to the worker free first.
+// longer), and the one of them that had run longest at least `longest_ms`: the pieces
+// handed out in order to the worker free first.
 double scheduled_ms(const PieceTimes& times, double stretch, double longest_ms = 0.0);
 
 // When the pieces `stopped` will all have ended, with even odds, if each, having run

@@ -31,7 +31,7 @@ bool keep_preview_in_view(std::int64_t shown_us, std::int64_t timed_us) {
     const std::uint32_t presses = platform::last_press(1).count;
     // Headless the clock is virtual and the probe's pace has nothing to do with it: the
     // hold stays `shown_us`, so that a script sees the same polls on every run.
-    return wait_in_view(from + shown_us, presses, [] { return true; }) &&
+    return keep_in_view(shown_us) &&
            (!platform::clock_is_real() ||
             wait_in_view(from + timed_us, presses, [] { return engine::preview_probe_busy(); }));
 }

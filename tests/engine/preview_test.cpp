@@ -77,13 +77,9 @@ TEST_F(PreviewTest, EscapeStopsAfterTheRowAndOtherKeysAreKept) {
     EXPECT_EQ(ERRORMSG, MSG_NONE);
 }
 
-// The neck of the set at a deep cap: pixels by its edge take billions of steps. No
-// estimate yet.
+// The neck of the set at a deep cap: pixels by its edge run long. No estimate yet.
 void deep_neck() {
-    P = -0.7501;
-    Q = 0.0003;
-    ZOOM = 30;
-    ITER = 4e9;
+    view_the_neck(4e9);
     RESO.assign("320*200 ");
     reset_preview_work();
 }

@@ -212,11 +212,7 @@ TEST_F(RendererTest, EscapeDuringPassTwoLeavesPassOneWholeAndOnlyWholeRows) {
 // the user: a script's idle lets the picture come first, as with a picture being drawn.
 TEST_F(RendererTest, AScriptIdlesOnlyOnceAPictureComputedAheadIsDrawn) {
     image_params = ImageParams{};
-    // The neck of the set: pixels by its edge make the picture take a while.
-    P = -0.7501;
-    Q = 0.0003;
-    ZOOM = 30;
-    ITER = 2e7;
+    view_the_neck(2e7);  // a picture that takes a while
     MUSIC = 0;
     RESO.assign("320*200 ");
     std::vector<std::uint8_t> pictures[2];

@@ -128,9 +128,9 @@ TEST_F(PaletteTest, AFadeOnASlowScreenKeepsItsTime) {
     const double seconds = static_cast<double>(screen.clock - began) * 1e-6;
     EXPECT_GT(seconds, 0.9);
     EXPECT_LT(seconds, 1.2);
-    // About a step every three refreshes of the 70.
-    EXPECT_LE(screen.presents - presents_before, 70 / 3 + 2);
-    EXPECT_GE(screen.presents - presents_before, 70 / 3 - 2);
+    // About a step every three refreshes.
+    EXPECT_LE(screen.presents - presents_before, retrace_hz / 3 + 2);
+    EXPECT_GE(screen.presents - presents_before, retrace_hz / 3 - 2);
     use_backend(make_headless_backend());
 }
 

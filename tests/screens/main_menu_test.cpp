@@ -63,10 +63,7 @@ TEST_F(MainMenuTest, PrecalcDrawsThePreviewAndEstimatesTheFullPicture) {
 // when the hold ends (here by a key) the probe stops and the estimate is made of what it
 // found so far.
 TEST_F(MainMenuTest, PrecalcsProbeEndsWithTheHold) {
-    P = -0.7501;
-    Q = 0.0003;
-    ZOOM = 30;
-    ITER = 4e9;  // pixels by the edge of the neck take billions of steps
+    view_the_neck(4e9);
     RESO.assign("320*200 ");
     run_menu(menu_click(BUTTON_PRECALC) + "idle 30\nkey x\nidle 30\n");  // the key comes in the hold
     EXPECT_FALSE(shared_worker_pool().running());

@@ -56,4 +56,13 @@ protected:
     }
 };
 
+// The neck between the main body and the big bulb at ZOOM 30, up to the cap `iter`:
+// pixels by its edge run long before their orbits are found repeating.
+inline void view_the_neck(double iter) {
+    engine::P = -0.7501;
+    engine::Q = 0.0003;
+    engine::ZOOM = 30;
+    engine::ITER = iter;
+}
+
 }  // namespace vx::testing
