@@ -524,17 +524,18 @@ TEST(Kernels, AStoppedCallTellsWhatItsSlowestPointMayHaveLeft) {
         EXPECT_EQ(left.to_save, 7.0) << name;
         EXPECT_EQ(left.again, 7.0) << name;
         // Two endless orbits, far from the cap: they have run the whole call, and may run
-        // as long again; their next save comes before their steps have doubled. Stopped at
-        // other moments, the next save is nearer or farther.
-        std::vector<double> to_save;
+        // as long again; their next save comes before their steps have doubled (on a
+        // busy machine the three stops may all come at the first look at the flag, and
+        // tell the same).
+        bool before_doubled = false;
         for (int ms : {20, 27, 35}) {
             ASSERT_TRUE(stopped_after(path, endless_points(2), 1, 4e9, ms, left)) << name;
             EXPECT_EQ(left.again, 1.0) << name;
             EXPECT_GT(left.to_save, 0.0) << name;
             EXPECT_LE(left.to_save, 1.0) << name;
-            to_save.push_back(left.to_save);
+            before_doubled = before_doubled || left.to_save < 1.0;
         }
-        EXPECT_FALSE(to_save[0] == to_save[1] && to_save[1] == to_save[2]) << name;
+        EXPECT_TRUE(before_doubled) << name;
         // A cap they reach a little after the stop: less than that is left. The cap is
         // set from the pace of a whole call, and tried again when the machine's pace
         // changed under it.

@@ -72,12 +72,14 @@ protected:
     }
 };
 
-// The neck at a deep cap: its slowest pixels take far longer than the hold.
-void deep_neck() {
-    P = -0.7501;
-    Q = 0.0003;
-    ZOOM = 30;
+// The root of the top bulb at a deep cap and the largest resolution: its slowest pixels
+// take far longer than the hold, also in an optimised build.
+void slow_picture() {
+    P = -0.125;
+    Q = 0.6495;
+    ZOOM = 50;
     ITER = 4e9;
+    RESO.assign("1024*768");
 }
 
 TEST_F(KeepPreviewTest, APictureTheProbeFinishesIsHeldItsSecond) {
@@ -91,7 +93,7 @@ TEST_F(KeepPreviewTest, APictureTheProbeFinishesIsHeldItsSecond) {
 }
 
 TEST_F(KeepPreviewTest, ASlowPictureIsHeldWhileItsProbeRunsUpToTheLimit) {
-    deep_neck();
+    slow_picture();
     preview();
     bool held = false;
     EXPECT_GE(hold(held), ui::PREVIEW_TIMED_US);
@@ -103,7 +105,7 @@ TEST_F(KeepPreviewTest, ASlowPictureIsHeldWhileItsProbeRunsUpToTheLimit) {
 }
 
 TEST_F(KeepPreviewTest, AKeyEndsTheLongerHoldAndIsLeftForTheMenu) {
-    deep_neck();
+    slow_picture();
     preview();
     bool held = true;
     EXPECT_GE(hold(held, 1500000), 1500000);
@@ -114,7 +116,7 @@ TEST_F(KeepPreviewTest, AKeyEndsTheLongerHoldAndIsLeftForTheMenu) {
 }
 
 TEST_F(KeepPreviewTest, HeadlessTheHoldIsItsSecondWhateverTheProbe) {
-    deep_neck();
+    slow_picture();
     preview();
     const std::int64_t from = now_us();
     EXPECT_TRUE(ui::keep_preview_in_view());
