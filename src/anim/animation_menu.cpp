@@ -92,6 +92,8 @@ void preview_run() {
         menu_text("Frame:", 247, 125);
         std::snprintf(stepstring, sizeof stepstring, "%i", static_cast<int>(STEP));
         menu_text(stepstring, 295, 125);
+        // The last frame is held longest: its probe times again what the others left.
+        if (STEP == NRFRAMES) probe_held_frames_with_next();
         DOFRACTAL2();
         ++STEP;
         show_frame_values();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <utility>
 
 namespace vx::engine {
 
@@ -19,21 +20,28 @@ PictureProbe::~PictureProbe() { stop(); }
 
 bool PictureProbe::start(WorkerPool& pool, const PictureFormula& formula, const std::array<PassPlan, 4>& passes,
                          const std::vector<PicturePiece>& pieces, const std::vector<int>& order) {
+    std::vector<ProbeTask> tasks;
+    tasks.reserve(order.size());
+    for (int k : order) tasks.push_back({0, k});
+    return start(pool, {{formula, passes, pieces}}, std::move(tasks));
+}
+
+bool PictureProbe::start(WorkerPool& pool, std::vector<ProbedPicture> pictures, std::vector<ProbeTask> tasks) {
     stop();
-    if (order.empty() || pool.threads() == 0) return false;
-    formula_ = formula;
-    passes_ = passes;
-    pieces_ = pieces;
-    order_ = order;
+    if (tasks.empty() || pool.threads() == 0) return false;
+    pictures_ = std::move(pictures);
+    tasks_ = std::move(tasks);
     std::size_t need = 1;
-    for (int k : order_) {
-        const PicturePiece& piece = pieces_[static_cast<std::size_t>(k)];
-        need = std::max(need, static_cast<std::size_t>(piece.rows) * passes_[static_cast<std::size_t>(piece.pass)].columns.size());
+    for (const ProbeTask& t : tasks_) {
+        const ProbedPicture& picture = pictures_[static_cast<std::size_t>(t.picture)];
+        const PicturePiece& piece = picture.pieces[static_cast<std::size_t>(t.piece)];
+        need = std::max(need, static_cast<std::size_t>(piece.rows) *
+                                  picture.passes[static_cast<std::size_t>(piece.pass)].columns.size());
     }
     counts_.resize(static_cast<std::size_t>(pool.threads()) + 1);
     for (JobBuffer<std::uint32_t>& counts : counts_)
         if (!counts.reserve(need)) return false;
-    slots_.reset(new (std::nothrow) Slot[order_.size()]);
+    slots_.reset(new (std::nothrow) Slot[tasks_.size()]);
     if (!slots_) return false;
     stop_.store(false);
     next_.store(0);
@@ -46,20 +54,27 @@ bool PictureProbe::start(WorkerPool& pool, const PictureFormula& formula, const 
 }
 
 std::vector<ProbedPiece> PictureProbe::stop() {
-    std::vector<ProbedPiece> probed;
+    std::vector<std::vector<ProbedPiece>> all = stop_all();
+    return all.empty() ? std::vector<ProbedPiece>{} : std::move(all.front());
+}
+
+std::vector<std::vector<ProbedPiece>> PictureProbe::stop_all() {
+    std::vector<std::vector<ProbedPiece>> probed;
     if (pool_ == nullptr) return probed;
     stop_.store(true);
     pool_->finish(*this);
     pool_ = nullptr;
     const std::int64_t now = now_ns();
     ran_ms_ = static_cast<double>(now - started_ns_) * 1e-6;
-    for (std::size_t i = 0; i < order_.size(); ++i) {
+    probed.resize(pictures_.size());
+    for (std::size_t i = 0; i < tasks_.size(); ++i) {
         const std::int64_t began = slots_[i].began_ns.load();
         if (began == 0) continue;
         const std::int64_t took = slots_[i].took_ns.load();
-        probed.push_back({order_[i], static_cast<double>(took >= 0 ? took : now - began) * 1e-6, took >= 0,
-                          static_cast<double>(std::max<std::int64_t>(0, began - started_ns_)) * 1e-6,
-                          slots_[i].left_to_save.load(), slots_[i].left_again.load()});
+        probed[static_cast<std::size_t>(tasks_[i].picture)].push_back(
+            {tasks_[i].piece, static_cast<double>(took >= 0 ? took : now - began) * 1e-6, took >= 0,
+             static_cast<double>(std::max<std::int64_t>(0, began - started_ns_)) * 1e-6, slots_[i].left_to_save.load(),
+             slots_[i].left_again.load()});
     }
     return probed;
 }
@@ -68,16 +83,19 @@ void PictureProbe::work(int worker) {
     std::uint32_t* counts = counts_[static_cast<std::size_t>(worker)].data();
     while (!stop_.load(std::memory_order_relaxed)) {
         const int i = next_.fetch_add(1);
-        if (i >= static_cast<int>(order_.size())) return;
-        const PicturePiece& piece = pieces_[static_cast<std::size_t>(order_[static_cast<std::size_t>(i)])];
-        const PassPlan& pass = passes_[static_cast<std::size_t>(piece.pass)];
+        if (i >= static_cast<int>(tasks_.size())) return;
+        const ProbeTask& task = tasks_[static_cast<std::size_t>(i)];
+        const ProbedPicture& picture = pictures_[static_cast<std::size_t>(task.picture)];
+        const PicturePiece& piece = picture.pieces[static_cast<std::size_t>(task.piece)];
+        const PassPlan& pass = picture.passes[static_cast<std::size_t>(piece.pass)];
         Slot& slot = slots_[static_cast<std::size_t>(i)];
         const std::int64_t began = now_ns();
         slot.began_ns.store(began);
         // The same call as the picture's own for this piece.
         StepsLeft left;
-        if (count_rows(formula_.fractaltype, pass.columns.data(), static_cast<int>(pass.columns.size()),
-                       pass.rows.data() + piece.row, piece.rows, formula_.iter, formula_.g, counts, &stop_, nullptr,
+        const PictureFormula& formula = picture.formula;
+        if (count_rows(formula.fractaltype, pass.columns.data(), static_cast<int>(pass.columns.size()),
+                       pass.rows.data() + piece.row, piece.rows, formula.iter, formula.g, counts, &stop_, nullptr,
                        &left)) {
             slot.took_ns.store(std::max<std::int64_t>(0, now_ns() - began));
             done_.fetch_add(1);

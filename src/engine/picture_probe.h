@@ -1,6 +1,8 @@
 // Some pieces of a picture computed ahead on the worker pool, only to time them: the
 // preview's estimate computes the pieces around its slowest dots while the preview is
-// held on the screen, and stops the moment the hold ends.
+// held on the screen, and stops the moment the hold ends. The last frame of an
+// animation's preview run also computes again, after its own, the pieces the earlier
+// frames' short holds left running: the probe then runs over several pictures.
 #pragma once
 
 #include <array>
@@ -16,6 +18,19 @@
 
 namespace vx::engine {
 
+// A picture some pieces of which a probe computes.
+struct ProbedPicture {
+    PictureFormula formula;
+    std::array<PassPlan, 4> passes;
+    std::vector<PicturePiece> pieces;
+};
+
+// A piece to compute: `piece` of the probe's picture `picture`.
+struct ProbeTask {
+    int picture = 0;
+    int piece = 0;
+};
+
 class PictureProbe final : public PoolJob {
 public:
     PictureProbe() = default;
@@ -28,14 +43,19 @@ public:
     // for it cannot be had, the pool has no workers or there is nothing to compute.
     bool start(WorkerPool& pool, const PictureFormula& formula, const std::array<PassPlan, 4>& passes,
                const std::vector<PicturePiece>& pieces, const std::vector<int>& order);
+    // The same over several pictures: the pieces `tasks` name, in that order.
+    bool start(WorkerPool& pool, std::vector<ProbedPicture> pictures, std::vector<ProbeTask> tasks);
     // Stops at once, the pieces in the kernels abandoned where they are; what every piece
-    // begun took, or had taken when it was stopped. Nothing when none was started.
+    // begun of the first picture took, or had taken when it was stopped. Nothing when
+    // none was started.
     std::vector<ProbedPiece> stop();
+    // The same for every picture, one list each (`began_ms` from the probe's start).
+    std::vector<std::vector<ProbedPiece>> stop_all();
     // How long the last probe ran before it was stopped, in milliseconds.
     double ran_ms() const { return ran_ms_; }
     bool running() const { return pool_ != nullptr; }
     // True once every piece of a running probe is done: the picture has been computed.
-    bool finished() const { return running() && done_.load() == static_cast<int>(order_.size()); }
+    bool finished() const { return running() && done_.load() == static_cast<int>(tasks_.size()); }
 
     void work(int worker) override;
 
@@ -48,10 +68,8 @@ private:
     };
 
     WorkerPool* pool_ = nullptr;
-    PictureFormula formula_;
-    std::array<PassPlan, 4> passes_;
-    std::vector<PicturePiece> pieces_;
-    std::vector<int> order_;
+    std::vector<ProbedPicture> pictures_;
+    std::vector<ProbeTask> tasks_;
     std::vector<JobBuffer<std::uint32_t>> counts_;  // one per worker, the caller's first
     std::unique_ptr<Slot[]> slots_;
     std::atomic<bool> stop_{false};

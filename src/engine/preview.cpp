@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <new>
 #include <span>
 #include <tuple>
 #include <vector>
@@ -52,6 +54,11 @@ struct PendingEstimate {
     int workers = 1;
     double factor = 1.0;
     double cap = 0.0;  // the picture's ITER
+    PictureFormula formula;
+    double p = 0.0, q = 0.0, rangex = 0.0, rangey = 0.0;  // the view
+    std::vector<int> order;  // the order its probe takes its own pieces in
+    // The held frame of each of the probe's pictures after the first (its own).
+    std::vector<std::size_t> again;
 
     PictureEstimate picture() const {
         return {{steps, counts, columns, rows}, width, height, pieces, shape, step_ms, workers};
@@ -62,6 +69,28 @@ PendingEstimate pending;
 // The frames of a preview run, kept back from begin_preview_frames to end_preview_frames.
 bool holding_frames = false;
 FrameEstimates held_frames;
+
+// What the pieces of a held frame are computed from, should a later probe compute some of
+// them again: one for every frame of held_frames, while `held_views_kept`.
+struct HeldView {
+    PictureFormula formula;
+    double p, q, rangex, rangey;
+    int width, height;
+};
+std::vector<HeldView> held_views;
+bool held_views_kept = true;
+// Set by probe_held_frames_with_next, until the next whole preview's probe starts.
+bool probe_held_next = false;
+
+// The most frames the last frame's probe probes on, spread over the run.
+constexpr std::size_t frames_probed_again = 64;
+
+void drop_held_frames() {
+    held_frames.clear();
+    held_views.clear();
+    held_views_kept = true;
+    probe_held_next = false;
+}
 
 // The workers a preview and its probe run on: a preview run's frames on those the render
 // run computes its frames on, with the writers beside them, so that a piece takes the
@@ -74,20 +103,35 @@ double preview_work_ms() { return preview_work; }
 void reset_preview_work() {
     pending.probe.stop();
     holding_frames = false;
-    held_frames.clear();
+    drop_held_frames();
     preview_work = 0.0;
 }
 void add_preview_work(double milliseconds) { preview_work += milliseconds; }
 
 void end_preview_probe() {
     if (!pending.probe.running()) return;
-    const std::vector<ProbedPiece> probed = pending.probe.stop();
+    const std::vector<std::vector<ProbedPiece>> all = pending.probe.stop_all();
+    const std::vector<ProbedPiece> none;
+    const std::vector<ProbedPiece>& probed = all.empty() ? none : all.front();
     const PictureEstimate picture = pending.picture();
-    // Every piece's forecast: the frame probed longest is also looked at as it stood
-    // earlier in its probe.
-    if (holding_frames && held_frames.add(forecast_ms(picture, {}), probed, pending.probe.ran_ms(), pending.workers,
-                                          pending.factor, pending.cap, pending.cap * pending.step_ms))
-        return;
+    if (holding_frames) {
+        for (std::size_t i = 1; i < all.size() && i - 1 < pending.again.size(); ++i)
+            held_frames.probed_again(pending.again[i - 1], all[i], pending.probe.ran_ms());
+        // Every piece's forecast: the frame probed longest is also looked at as it stood
+        // earlier in its probe.
+        if (held_frames.add(forecast_ms(picture, {}), probed, pending.probe.ran_ms(), pending.workers, pending.factor,
+                            pending.cap, pending.cap * pending.step_ms, pending.order)) {
+            try {
+                if (held_views_kept)
+                    held_views.push_back({pending.formula, pending.p, pending.q, pending.rangex, pending.rangey,
+                                          pending.width, pending.height});
+            } catch (const std::bad_alloc&) {
+                held_views.clear();
+                held_views_kept = false;
+            }
+            return;
+        }
+    }
     add_preview_work(picture_ms(picture, probed) / pending.factor);
 }
 
@@ -95,14 +139,16 @@ bool preview_probe_busy() { return pending.probe.running() && !pending.probe.fin
 
 void begin_preview_frames() {
     end_preview_probe();
-    held_frames.clear();
+    drop_held_frames();
     holding_frames = true;
 }
+
+void probe_held_frames_with_next() { probe_held_next = holding_frames; }
 
 void end_preview_frames() {
     end_preview_probe();
     add_preview_work(held_frames.total_ms(frame_worker_threads()));
-    held_frames.clear();
+    drop_held_frames();
     holding_frames = false;
 }
 
@@ -119,6 +165,27 @@ bool next_dot_row(bool more_rows) {
         if (BOKSTAV != 27 && more_rows) return true;
     }
     return false;
+}
+
+// After the picture's own pieces, the pieces the held frames' short probes left running,
+// computed again from their start (FrameEstimates::to_probe_again): one picture more for
+// every frame they are of, whose held frame goes into `again`.
+void add_held_pieces(std::vector<ProbedPicture>& pictures, std::vector<ProbeTask>& tasks,
+                     std::vector<std::size_t>& again, int workers) {
+    if (!held_views_kept || held_views.size() != held_frames.size()) return;
+    std::map<std::size_t, int> picture_of;  // held frame -> picture
+    for (const auto& [frame, piece] : held_frames.to_probe_again(frames_probed_again)) {
+        auto found = picture_of.find(frame);
+        if (found == picture_of.end()) {
+            const HeldView& v = held_views[frame];
+            pictures.push_back({v.formula, plan_passes(v.p, v.q, v.rangex, v.rangey, v.width - 1, v.height - 1),
+                                picture_pieces(v.width, v.height, workers)});
+            again.push_back(frame);
+            found = picture_of.emplace(frame, static_cast<int>(pictures.size()) - 1).first;
+        }
+        if (static_cast<std::size_t>(piece) < pictures[static_cast<std::size_t>(found->second)].pieces.size())
+            tasks.push_back({found->second, piece});
+    }
 }
 
 // After a whole preview: the time of a step of every lane, from the preview's own pieces
@@ -149,10 +216,28 @@ void start_estimate(const PictureJob& job, int dot_rows, int columns, int fracta
     e.pieces = picture_pieces(e.width, e.height, e.workers);
     e.factor = resolution_factor();
     e.cap = ITER;
+    e.formula = {fractaltype, ITER, G};
+    e.p = P;
+    e.q = Q;
+    e.rangex = RANGEX;
+    e.rangey = RANGEY;
     const PictureEstimate picture = e.picture();
-    const auto passes = plan_passes(P, Q, RANGEX, RANGEY, e.width - 1, e.height - 1);
-    if (!e.probe.start(preview_workers(), {fractaltype, ITER, G}, passes, e.pieces,
-                       probe_order(picture.dots, e.height, e.pieces)))
+    std::vector<ProbedPicture> pictures;
+    std::vector<ProbeTask> tasks;
+    e.again.clear();
+    e.order.clear();
+    try {
+        pictures.push_back({e.formula, plan_passes(P, Q, RANGEX, RANGEY, e.width - 1, e.height - 1), e.pieces});
+        e.order = probe_order(picture.dots, e.height, e.pieces);
+        for (int k : e.order) tasks.push_back({0, k});
+        if (probe_held_next) add_held_pieces(pictures, tasks, e.again, e.workers);
+    } catch (const std::bad_alloc&) {
+        pictures.resize(std::min<std::size_t>(pictures.size(), 1));
+        std::erase_if(tasks, [](const ProbeTask& t) { return t.picture != 0; });
+        e.again.clear();
+    }
+    probe_held_next = false;
+    if (pictures.empty() || !e.probe.start(preview_workers(), std::move(pictures), std::move(tasks)))
         add_preview_work(picture_ms(picture, {}) / e.factor);
 }
 

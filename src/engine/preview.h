@@ -39,7 +39,13 @@ bool preview_probe_busy();
 // they would all take with even odds; at most the time of a pixel running alone to the
 // cap at the rate the preview's kernels ran. reset_preview_work drops frames kept back
 // and ends the keeping.
+// probe_held_frames_with_next: the next whole preview of the run (its last frame, held
+// longest) goes on, once its own pieces are all handed out, with those the earlier
+// frames' short probes did not finish (those left running computed again from their
+// start), so that these are timed for as long as its hold lasts; the frames probed on
+// count as probed as long as it.
 void begin_preview_frames();
+void probe_held_frames_with_next();
 void end_preview_frames();
 
 }  // namespace vx::engine

@@ -274,10 +274,19 @@ std::vector<double> durations_at(std::span<const double> forecasts, std::span<co
 }
 
 bool FrameEstimates::add(std::span<const double> forecasts, std::span<const ProbedPiece> probed, double probe_ms,
-                         int workers, double factor, double cap, double cap_ms) {
+                         int workers, double factor, double cap, double cap_ms, std::span<const int> order) {
     try {
         Frame frame{piece_times(forecasts, probed, workers, StoppedRule::as_long_again), probe_ms,
-                    factor > 0.0 ? factor : 1.0, cap, cap_ms};
+                    factor > 0.0 ? factor : 1.0, cap, cap_ms, {}};
+        // The pieces neither done nor stopped past their forecast, in the probe's order.
+        std::vector<char> known(forecasts.size(), 0);
+        for (const ProbedPiece& p : probed)
+            if (p.done && p.piece >= 0 && static_cast<std::size_t>(p.piece) < known.size())
+                known[static_cast<std::size_t>(p.piece)] = 1;
+        for (const PieceTimes::Stopped& st : frame.times.stopped) known[static_cast<std::size_t>(st.piece)] = 1;
+        for (int k : order)
+            if (k >= 0 && static_cast<std::size_t>(k) < known.size() && known[static_cast<std::size_t>(k)] == 0)
+                frame.unfinished.push_back(k);
         if (probe_ms > probe_ms_) {
             std::vector<double> longest_forecasts(forecasts.begin(), forecasts.end());
             std::vector<ProbedPiece> longest_probed(probed.begin(), probed.end());
@@ -332,6 +341,58 @@ double FrameEstimates::total_ms(int ahead_workers) const {
         total = std::max(total, end);
     }
     return total;
+}
+
+std::vector<std::pair<std::size_t, int>> FrameEstimates::to_probe_again(std::size_t frames) const {
+    const std::size_t n = frames_.size();
+    const std::size_t taken = std::min(n, frames);
+    // Every frame's pieces to probe: its stopped ones, longest run first, then the others
+    // it had not finished.
+    std::vector<std::pair<std::size_t, std::vector<int>>> by_frame;
+    for (std::size_t i = 0; i < taken; ++i) {
+        const std::size_t f = i * n / taken;
+        std::vector<PieceTimes::Stopped> stopped = frames_[f].times.stopped;
+        std::stable_sort(stopped.begin(), stopped.end(),
+                         [](const PieceTimes::Stopped& a, const PieceTimes::Stopped& b) { return a.ran_ms > b.ran_ms; });
+        std::vector<int> pieces;
+        for (const PieceTimes::Stopped& st : stopped) pieces.push_back(st.piece);
+        pieces.insert(pieces.end(), frames_[f].unfinished.begin(), frames_[f].unfinished.end());
+        by_frame.emplace_back(f, std::move(pieces));
+    }
+    std::vector<std::pair<std::size_t, int>> pieces;
+    for (std::size_t rank = 0;; ++rank) {
+        bool any = false;
+        for (const auto& [f, list] : by_frame) {
+            if (rank >= list.size()) continue;
+            pieces.emplace_back(f, list[rank]);
+            any = true;
+        }
+        if (!any) break;
+    }
+    return pieces;
+}
+
+void FrameEstimates::probed_again(std::size_t frame, std::span<const ProbedPiece> again, double probe_ms) {
+    if (frame >= frames_.size()) return;
+    Frame& f = frames_[frame];
+    PieceTimes& times = f.times;
+    for (const ProbedPiece& p : again) {
+        if (p.piece < 0 || static_cast<std::size_t>(p.piece) >= times.ms.size()) continue;
+        float& ms = times.ms[static_cast<std::size_t>(p.piece)];
+        const auto found = std::find_if(times.stopped.begin(), times.stopped.end(),
+                                        [&](const PieceTimes::Stopped& s) { return s.piece == p.piece; });
+        const float left = static_cast<float>(std::clamp(p.left_again, 0.0, 1.0));
+        if (p.done) {
+            ms = static_cast<float>(p.ms);
+            if (found != times.stopped.end()) times.stopped.erase(found);
+        } else if (found != times.stopped.end()) {
+            if (p.ms > found->ran_ms) *found = {p.piece, static_cast<float>(p.ms), left};
+        } else if (p.ms > ms) {
+            // Unfinished before, and now running past its forecast.
+            times.stopped.push_back({p.piece, static_cast<float>(p.ms), left});
+        }
+    }
+    f.probe_ms = std::max(f.probe_ms, probe_ms);
 }
 
 }  // namespace vx::engine

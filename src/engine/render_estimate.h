@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/kernels.h"
@@ -165,16 +166,28 @@ std::vector<double> durations_at(std::span<const double> forecasts, std::span<co
 class FrameEstimates {
 public:
     // A frame: the forecasts of all its pieces, its probed pieces, how long its probe ran,
-    // its workers, the factor its time is divided by, its cap and the time of a pixel
-    // running alone to the cap (0: not known). False when there is no memory for it
-    // (nothing is kept then).
+    // its workers, the factor its time is divided by, its cap, the time of a pixel
+    // running alone to the cap (0: not known) and the order its probe took the pieces in.
+    // False when there is no memory for it (nothing is kept then).
     bool add(std::span<const double> forecasts, std::span<const ProbedPiece> probed, double probe_ms, int workers,
-             double factor, double cap, double cap_ms);
+             double factor, double cap, double cap_ms, std::span<const int> order = {});
     // The run's time over the factors, the frames computed as Start! computes them: on
     // `ahead_workers` ahead of the drawing, the first two at once, each later one begun
     // when the frame two before it is done, and taken up by each worker when it runs out
     // of pieces of the one before. With no workers ahead the frames' times added up.
     double total_ms(int ahead_workers = 0) const;
+    // The pieces worth probing on while the last frame is held (its hold gives them the
+    // time the short ones did not): of every frame, those its probe left running past
+    // their forecast, computed again from their start, longest run first, then the others
+    // it did not finish, in its order; the first of every frame, then the second of every
+    // frame and so on. Of at most `frames` frames, spread over the run. Each is a frame
+    // (in the order added) and a piece.
+    std::vector<std::pair<std::size_t, int>> to_probe_again(std::size_t frames) const;
+    // What such a probe, run for `probe_ms`, found of the pieces of frame `frame`: a piece
+    // done takes what it took; one still running when the probe ended takes what it ran
+    // if that is longer than it took before. The frame counts as probed that long.
+    void probed_again(std::size_t frame, std::span<const ProbedPiece> again, double probe_ms);
+    std::size_t size() const { return frames_.size(); }
     bool empty() const { return frames_.empty(); }
     void clear() { *this = FrameEstimates{}; }
 
@@ -185,6 +198,7 @@ private:
         double factor = 1.0;
         double cap = 0.0;
         double cap_ms = 0.0;
+        std::vector<int> unfinished;  // the pieces its probe did not finish but `stopped`, in its order
     };
     std::vector<Frame> frames_;
     // The frame probed longest.

@@ -72,6 +72,37 @@ TEST(PictureProbeTest, StopsAtOnceAndTellsWhatTheBegunPiecesHadTaken) {
     EXPECT_LT(probed.size(), neck.pieces.size());
 }
 
+// The last frame of a preview run probes on the pieces of earlier frames: one probe over
+// several pictures, each piece computed as its own picture's and told of with them.
+TEST(PictureProbeTest, ProbesPiecesOfSeveralPicturesAndTellsOfEachApart) {
+    WorkerPool pool(4);
+    const Neck neck;
+    // A picture of the whole set cut into other pieces, for two workers.
+    ProbedPicture whole{{mandel, 50.0, 1.0}, plan_passes(-0.5, 0.0, 3.0, 2.2, 199, 99), picture_pieces(200, 100, 2)};
+    ASSERT_NE(whole.pieces.size(), neck.pieces.size());
+    const std::vector<ProbeTask> tasks = {{0, 3}, {1, 0}, {0, 1}, {1, 5}, {1, 2}};
+    PictureProbe probe;
+    ASSERT_TRUE(probe.start(pool, {{{mandel, 50.0, 1.0}, neck.passes, neck.pieces}, std::move(whole)}, tasks));
+    pool.finish();
+    EXPECT_TRUE(probe.finished());
+    const std::vector<std::vector<ProbedPiece>> probed = probe.stop_all();
+    ASSERT_EQ(probed.size(), 2U);
+    const auto pieces_of = [](const std::vector<ProbedPiece>& list) {
+        std::vector<int> pieces;
+        for (const ProbedPiece& p : list) {
+            EXPECT_TRUE(p.done);
+            pieces.push_back(p.piece);
+        }
+        return pieces;
+    };
+    EXPECT_EQ(pieces_of(probed[0]), (std::vector<int>{3, 1}));
+    EXPECT_EQ(pieces_of(probed[1]), (std::vector<int>{0, 5, 2}));
+    // A probe of one picture is the first of them.
+    ASSERT_TRUE(probe.start(pool, {mandel, 50.0, 1.0}, neck.passes, neck.pieces, {2, 0}));
+    pool.finish();
+    EXPECT_EQ(pieces_of(probe.stop()), (std::vector<int>{2, 0}));
+}
+
 TEST(PictureProbeTest, NothingStartsWithoutPiecesOrWorkers) {
     const Neck neck;
     PictureProbe probe;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/colouring.h"
 #include "engine/formulas.h"
 #include "engine/frame_files.h"
@@ -140,6 +143,44 @@ TEST_F(PreviewTest, APreviewRunKeepsTheFramesSharesForItsEnd) {
     ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
     end_preview_probe();
     EXPECT_GT(preview_work_ms(), 0.0);  // no longer kept back
+}
+
+// The last frame of a preview run probes on, after its own pieces, those the earlier
+// frames' holds left unfinished: long after its own quick picture is computed, its probe
+// is still busy with the deep frame before it.
+TEST_F(PreviewTest, TheLastFrameOfARunProbesOnWhatTheOthersLeft) {
+    for (const bool on : {false, true}) {
+        reset_preview_work();
+        RESO.assign("320*200 ");
+        begin_preview_frames();
+        view_the_neck(4e9);
+        ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
+        end_preview_probe();  // at once: the pieces by the neck's edge are left running
+        view_the_neck(50);  // done at once
+        if (on) probe_held_frames_with_next();
+        ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (preview_probe_busy() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(preview_probe_busy(), on) << on;
+        end_preview_frames();
+        EXPECT_FALSE(run_frame_workers().running());
+        EXPECT_GT(preview_work_ms(), 0.0);
+    }
+    // Only the next whole preview of the run probes on.
+    reset_preview_work();
+    begin_preview_frames();
+    probe_held_frames_with_next();
+    view_the_neck(4e9);
+    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
+    end_preview_probe();
+    view_the_neck(50);
+    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (preview_probe_busy() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(preview_probe_busy());
+    reset_preview_work();
 }
 
 }  // namespace

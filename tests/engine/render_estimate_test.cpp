@@ -352,6 +352,66 @@ TEST(FrameEstimatesTest, TheShortProbesTakeTheLongOnesStretchesInRank) {
     EXPECT_DOUBLE_EQ(frames.total_ms(2), 260.0);
 }
 
+// The last frame's hold probes on the pieces the short holds left: of every frame those
+// stopped past their forecast, longest run first, then the others unfinished in the
+// frame's probe order, the first of every frame before the second of any.
+TEST(FrameEstimatesTest, ProbesOnTheStoppedPiecesFirstThenTheUnfinished) {
+    // Pieces 0 and 1 stopped past their forecast, 1 longer; 2 done; 3 not begun.
+    const std::vector<ProbedPiece> first = {{0, 30.0, false, 0.0}, {1, 50.0, false, 0.0}, {2, 10.0, true, 0.0}};
+    // Piece 3 stopped past its forecast; piece 2 stopped within it; 1 and 0 not begun.
+    const std::vector<ProbedPiece> second = {{3, 20.0, false, 0.0}, {2, 5.0, false, 10.0}};
+    FrameEstimates frames;
+    ASSERT_TRUE(frames.add(four_forecasts, first, 50.0, 2, 1.0, 1000.0, 0.0, std::vector<int>{2, 0, 1, 3}));
+    ASSERT_TRUE(frames.add(four_forecasts, second, 50.0, 2, 1.0, 1000.0, 0.0, std::vector<int>{3, 2, 1, 0}));
+    using Pieces = std::vector<std::pair<std::size_t, int>>;
+    EXPECT_EQ(frames.to_probe_again(64), (Pieces{{0, 1}, {1, 3}, {0, 0}, {1, 2}, {0, 3}, {1, 1}, {1, 0}}));
+    // Of at most one frame: the first.
+    EXPECT_EQ(frames.to_probe_again(1), (Pieces{{0, 1}, {0, 0}, {0, 3}}));
+    EXPECT_TRUE(frames.to_probe_again(0).empty());
+    // Without the order only the stopped ones are known.
+    FrameEstimates unordered;
+    ASSERT_TRUE(unordered.add(four_forecasts, first, 50.0, 2, 1.0, 1000.0, 0.0));
+    EXPECT_EQ(unordered.to_probe_again(64), (Pieces{{0, 1}, {0, 0}}));
+}
+
+// What the last hold found of an earlier frame's pieces replaces what its short hold told:
+// a piece done takes its time; one still running takes what it ran, stretched as the last
+// frame's are (the frame now counts as probed as long as the last).
+TEST(FrameEstimatesTest, TheFramesTakeWhatTheLastHoldFoundOfTheirPieces) {
+    // Piece 0 stopped at 50 ms, 1 and 2 done at 10 ms each, 3 not begun.
+    const std::vector<ProbedPiece> short_probe = {{0, 50.0, false, 0.0}, {1, 10.0, true, 0.0}, {2, 10.0, true, 10.0}};
+    // The last frame, done: 20, 10, 10 and 10 ms, 30 on two workers.
+    const std::vector<ProbedPiece> whole_probe = {
+        {0, 20.0, true, 0.0}, {1, 10.0, true, 0.0}, {2, 10.0, true, 10.0}, {3, 10.0, true, 20.0}};
+    struct Case {
+        const char* what;
+        std::vector<ProbedPiece> again;
+        double total_ms;  // of both frames, one after the other
+    };
+    const Case cases[] = {
+        // Piece 0 alone stretched twice: 100 ms beside 10, 10 and 10.
+        {"nothing probed on", {}, 100.0 + 30.0},
+        {"piece 0 done at 400 ms", {{0, 400.0, true, 0.0}}, 400.0 + 30.0},
+        {"piece 0 still running at 700 ms", {{0, 700.0, false, 0.0}}, 1400.0 + 30.0},
+        // Begun again and stopped sooner than before: it keeps the 50 ms it had run.
+        {"piece 0 stopped at 30 ms", {{0, 30.0, false, 0.0}}, 100.0 + 30.0},
+        // Piece 3 on the second worker after 1 and 2: 20 + 140.
+        {"piece 3 done at 140 ms", {{3, 140.0, true, 0.0}}, 160.0 + 30.0},
+        // Running past its forecast: 600 ms after 20.
+        {"piece 3 still running at 300 ms", {{3, 300.0, false, 0.0}}, 620.0 + 30.0},
+        // Within its forecast: it keeps the forecast of 10 ms.
+        {"piece 3 stopped at 5 ms", {{3, 5.0, false, 0.0}}, 100.0 + 30.0},
+    };
+    for (const Case& c : cases) {
+        FrameEstimates frames;
+        ASSERT_TRUE(frames.add(four_forecasts, short_probe, 50.0, 2, 1.0, 1000.0, 0.0, std::vector<int>{0, 1, 2, 3}));
+        frames.probed_again(0, c.again, 1000.0);
+        frames.probed_again(5, c.again, 1000.0);  // no such frame: nothing
+        ASSERT_TRUE(frames.add(four_forecasts, whole_probe, 1000.0, 2, 1.0, 1000.0, 0.0));
+        EXPECT_DOUBLE_EQ(frames.total_ms(), c.total_ms) << c.what;
+    }
+}
+
 // Start! computes the frames ahead of the drawing, the first two at once: the workers go
 // on to the next frame as they run out of pieces, and a later frame begins only once the
 // frame two before it is done.
