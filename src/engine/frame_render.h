@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/picture_job.h"
+
 namespace vx::engine {
 
 struct FrameView {
@@ -23,6 +25,9 @@ struct FrameView {
 // The view of the image parameters (P, Q, ZOOM, ITER, G, FRACTAL), sized as the
 // renderer derives it: 5.4 x 4.0 over ZOOM.
 FrameView view_of_image_params();
+
+// What the kernels compute of the view's points.
+inline PictureFormula formula_of(const FrameView& view) { return {view.fractaltype, view.iter, view.g}; }
 
 struct FrameHooks {
     // Raised from outside (Escape, a signal): the work ends within a few thousand steps.

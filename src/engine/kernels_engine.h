@@ -373,24 +373,18 @@ private:
     StepsLeft steps_left() const {
         StepsLeft left;
         if (steps_ <= 0) return left;
-        alignas(64) double base[L];
-        alignas(64) double save_at[L];
-        for (int v = 0; v < V2; ++v) {
-            Isa::store(base + v * W, Isa::load(s_.base + v * W));
-            Isa::store(save_at + v * W, Isa::load(s_.save_at + v * W));
-        }
         const double now = static_cast<double>(steps_);
         double longest = -1.0;  // the steps of the point running longest
         double to_save = 0.0;   // its steps to its next save or its cap
         double again = 0.0;     // the most steps any point may run as long again, to its cap
         for (int l = 0; l < L; ++l) {
             if (((active_ >> l) & 1U) == 0) continue;
-            const double ran = now - base[l];
+            const double ran = now - s_.base[l];
             const double to_cap = static_cast<double>(last_ + 1) - ran;
             again = std::max(again, std::min(ran, to_cap));
             if (ran <= longest) continue;
             longest = ran;
-            to_save = std::min(save_at[l] - now, to_cap);
+            to_save = std::min(s_.save_at[l] - now, to_cap);
         }
         left.to_save = std::clamp(to_save / now, 0.0, 1.0);
         left.again = std::clamp(again / now, 0.0, 1.0);

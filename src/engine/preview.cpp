@@ -12,6 +12,7 @@
 #include "engine/colouring.h"
 #include "engine/formulas.h"
 #include "engine/frame_files.h"
+#include "engine/frame_render.h"
 #include "engine/image_params.h"
 #include "engine/kernels.h"
 #include "engine/passes.h"
@@ -53,9 +54,7 @@ struct PendingEstimate {
     double step_ms = 0.0;
     int workers = 1;
     double factor = 1.0;
-    double cap = 0.0;  // the picture's ITER
-    PictureFormula formula;
-    double p = 0.0, q = 0.0, rangex = 0.0, rangey = 0.0;  // the view
+    FrameView view;          // the picture's, its iter the cap
     std::vector<int> order;  // the order its probe takes its own pieces in
     // The held frame of each of the probe's pictures after the first (its own).
     std::vector<std::size_t> again;
@@ -73,9 +72,9 @@ FrameEstimates held_frames;
 // What the pieces of a held frame are computed from, should a later probe compute some of
 // them again: one for every frame of held_frames, while `held_views_kept`.
 struct HeldView {
-    PictureFormula formula;
-    double p, q, rangex, rangey;
-    int width, height;
+    FrameView view;
+    int width = 0;
+    int height = 0;
 };
 std::vector<HeldView> held_views;
 bool held_views_kept = true;
@@ -110,9 +109,9 @@ void add_preview_work(double milliseconds) { preview_work += milliseconds; }
 
 void end_preview_probe() {
     if (!pending.probe.running()) return;
+    // One list for every picture of the probe, the preview's own first.
     const std::vector<std::vector<ProbedPiece>> all = pending.probe.stop_all();
-    const std::vector<ProbedPiece> none;
-    const std::vector<ProbedPiece>& probed = all.empty() ? none : all.front();
+    const std::vector<ProbedPiece>& probed = all.front();
     const PictureEstimate picture = pending.picture();
     if (holding_frames) {
         for (std::size_t i = 1; i < all.size() && i - 1 < pending.again.size(); ++i)
@@ -120,11 +119,9 @@ void end_preview_probe() {
         // Every piece's forecast: the frame probed longest is also looked at as it stood
         // earlier in its probe.
         if (held_frames.add(forecast_ms(picture, {}), probed, pending.probe.ran_ms(), pending.workers, pending.factor,
-                            pending.cap, pending.cap * pending.step_ms, pending.order)) {
+                            pending.view.iter, pending.view.iter * pending.step_ms, pending.order)) {
             try {
-                if (held_views_kept)
-                    held_views.push_back({pending.formula, pending.p, pending.q, pending.rangex, pending.rangey,
-                                          pending.width, pending.height});
+                if (held_views_kept) held_views.push_back({pending.view, pending.width, pending.height});
             } catch (const std::bad_alloc&) {
                 held_views.clear();
                 held_views_kept = false;
@@ -177,9 +174,10 @@ void add_held_pieces(std::vector<ProbedPicture>& pictures, std::vector<ProbeTask
     for (const auto& [frame, piece] : held_frames.to_probe_again(frames_probed_again)) {
         auto found = picture_of.find(frame);
         if (found == picture_of.end()) {
-            const HeldView& v = held_views[frame];
-            pictures.push_back({v.formula, plan_passes(v.p, v.q, v.rangex, v.rangey, v.width - 1, v.height - 1),
-                                picture_pieces(v.width, v.height, workers)});
+            const HeldView& held = held_views[frame];
+            const FrameView& v = held.view;
+            pictures.push_back({formula_of(v), plan_passes(v.p, v.q, v.rangex, v.rangey, held.width - 1, held.height - 1),
+                                picture_pieces(held.width, held.height, workers)});
             again.push_back(frame);
             found = picture_of.emplace(frame, static_cast<int>(pictures.size()) - 1).first;
         }
@@ -215,19 +213,14 @@ void start_estimate(const PictureJob& job, int dot_rows, int columns, int fracta
     std::tie(e.width, e.height) = resolution_screen_size();
     e.pieces = picture_pieces(e.width, e.height, e.workers);
     e.factor = resolution_factor();
-    e.cap = ITER;
-    e.formula = {fractaltype, ITER, G};
-    e.p = P;
-    e.q = Q;
-    e.rangex = RANGEX;
-    e.rangey = RANGEY;
+    e.view = {fractaltype, P, Q, RANGEX, RANGEY, ITER, G};
     const PictureEstimate picture = e.picture();
     std::vector<ProbedPicture> pictures;
     std::vector<ProbeTask> tasks;
     e.again.clear();
     e.order.clear();
     try {
-        pictures.push_back({e.formula, plan_passes(P, Q, RANGEX, RANGEY, e.width - 1, e.height - 1), e.pieces});
+        pictures.push_back({formula_of(e.view), plan_passes(P, Q, RANGEX, RANGEY, e.width - 1, e.height - 1), e.pieces});
         e.order = probe_order(picture.dots, e.height, e.pieces);
         for (int k : e.order) tasks.push_back({0, k});
         if (probe_held_next) add_held_pieces(pictures, tasks, e.again, e.workers);

@@ -201,15 +201,19 @@ PieceTimes piece_times(std::span<const double> forecasts, std::span<const Probed
 
 namespace {
 
+std::vector<PieceTimes::Stopped> longest_run_first(std::vector<PieceTimes::Stopped> stopped) {
+    std::stable_sort(stopped.begin(), stopped.end(),
+                     [](const PieceTimes::Stopped& a, const PieceTimes::Stopped& b) { return a.ran_ms > b.ran_ms; });
+    return stopped;
+}
+
 // Every piece's time, the stopped ones stretched (Stopped::ms), or, longest run first,
 // the `durations` in turn times `caps` if that is longer; the one that ran longest at
 // least `longest_ms`.
 std::vector<double> stretched_ms(const PieceTimes& times, double stretch, double longest_ms,
                                  std::span<const double> durations = {}, double caps = 1.0) {
     std::vector<double> ms(times.ms.begin(), times.ms.end());
-    std::vector<PieceTimes::Stopped> stopped = times.stopped;
-    std::stable_sort(stopped.begin(), stopped.end(),
-                     [](const PieceTimes::Stopped& a, const PieceTimes::Stopped& b) { return a.ran_ms > b.ran_ms; });
+    const std::vector<PieceTimes::Stopped> stopped = longest_run_first(times.stopped);
     for (std::size_t j = 0; j < stopped.size(); ++j) {
         double& t = ms[static_cast<std::size_t>(stopped[j].piece)];
         t = std::max(t, stopped[j].ms(stretch));
@@ -351,11 +355,8 @@ std::vector<std::pair<std::size_t, int>> FrameEstimates::to_probe_again(std::siz
     std::vector<std::pair<std::size_t, std::vector<int>>> by_frame;
     for (std::size_t i = 0; i < taken; ++i) {
         const std::size_t f = i * n / taken;
-        std::vector<PieceTimes::Stopped> stopped = frames_[f].times.stopped;
-        std::stable_sort(stopped.begin(), stopped.end(),
-                         [](const PieceTimes::Stopped& a, const PieceTimes::Stopped& b) { return a.ran_ms > b.ran_ms; });
         std::vector<int> pieces;
-        for (const PieceTimes::Stopped& st : stopped) pieces.push_back(st.piece);
+        for (const PieceTimes::Stopped& st : longest_run_first(frames_[f].times.stopped)) pieces.push_back(st.piece);
         pieces.insert(pieces.end(), frames_[f].unfinished.begin(), frames_[f].unfinished.end());
         by_frame.emplace_back(f, std::move(pieces));
     }

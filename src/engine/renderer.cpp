@@ -92,8 +92,6 @@ bool same_view(const FrameView& a, const FrameView& b) {
            same_bits(a.g, b.g);
 }
 
-PictureFormula formula_of(const FrameView& view) { return {view.fractaltype, view.iter, view.g}; }
-
 // The rows of one pass as the walk takes them; the workers have computed them (or are
 // at it). With the pixel sound on, the pixels are drawn here through SETPOINT in the
 // walk's order; else the colour bytes are on the screen already (or, for a picture

@@ -147,15 +147,14 @@ TEST_F(PreviewTest, APreviewRunKeepsTheFramesSharesForItsEnd) {
 
 // The last frame of a preview run probes on, after its own pieces, those the earlier
 // frames' holds left unfinished: long after its own quick picture is computed, its probe
-// is still busy with the deep frame before it.
+// is still busy with the slow frame before it.
 TEST_F(PreviewTest, TheLastFrameOfARunProbesOnWhatTheOthersLeft) {
     for (const bool on : {false, true}) {
         reset_preview_work();
-        RESO.assign("320*200 ");
         begin_preview_frames();
-        view_the_neck(4e9);
+        slow_picture();
         ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-        end_preview_probe();  // at once: the pieces by the neck's edge are left running
+        end_preview_probe();  // at once: the pieces by the bulb's edge are left running
         view_the_neck(50);  // done at once
         if (on) probe_held_frames_with_next();
         ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));

@@ -65,4 +65,14 @@ inline void view_the_neck(double iter) {
     engine::ITER = iter;
 }
 
+// The root of the top bulb at a deep cap and the largest resolution: its slowest pixels
+// take far longer than a preview's hold, also in an optimised build.
+inline void slow_picture() {
+    engine::P = -0.125;
+    engine::Q = 0.6495;
+    engine::ZOOM = 50;
+    engine::ITER = 4e9;
+    engine::RESO.assign("1024*768");
+}
+
 }  // namespace vx::testing

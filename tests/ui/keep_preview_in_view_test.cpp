@@ -72,16 +72,6 @@ protected:
     }
 };
 
-// The root of the top bulb at a deep cap and the largest resolution: its slowest pixels
-// take far longer than the hold, also in an optimised build.
-void slow_picture() {
-    P = -0.125;
-    Q = 0.6495;
-    ZOOM = 50;
-    ITER = 4e9;
-    RESO.assign("1024*768");
-}
-
 TEST_F(KeepPreviewTest, APictureTheProbeFinishesIsHeldItsSecond) {
     preview();
     bool held = false;
