@@ -16,9 +16,9 @@
 //     vectors, so a block of steps runs without a test or a branch. After the block,
 //     the vectors with an escape find the exact step of every lane at once from their
 //     stored M, the lanes that are done (escaped, repeating or at the cap) are refilled
-//     from the queue a vector at a time, and the saves and caps are looked at only in
-//     the vectors where one is due. Brent's cycle detection on the bit patterns of
-//     (X, Y) ends the points whose orbit repeats exactly: they never escape.
+//     from the queue a vector at a time, and the saves and caps of every vector are
+//     made without a branch. Brent's cycle detection on the bit patterns of (X, Y)
+//     ends the points whose orbit repeats exactly: they never escape.
 //
 // The step loop computes M of the state it starts from (X*X + Y*Y, the same products
 // the step needs anyway) and then the next state, so the escape measure of state k is
@@ -152,7 +152,6 @@ class Engine {
         double saved_y[L];
         double base[L];     // the step counter where the lane's count was 0 (a whole number)
         double save_at[L];  // the step counter of its next save
-        double event_at[L];  // the step counter of its next save or its cap, the earlier
     };
 
 public:
@@ -166,7 +165,7 @@ public:
         for (int l = 0; l < L; ++l) {
             s_.x[l] = s_.y[l] = s_.p[l] = s_.q[l] = 0.0;
             s_.saved_x[l] = s_.saved_y[l] = __builtin_nan("");
-            s_.base[l] = s_.save_at[l] = s_.event_at[l] = 1e300;
+            s_.base[l] = s_.save_at[l] = 1e300;
         }
     }
 
@@ -302,9 +301,6 @@ private:
     };
     static constexpr StepNumbers step_numbers{};
 
-    // Steps from a lane's base to its first save or its cap, the earlier.
-    std::int64_t first_event() const { return last_ + 1 < second_save ? last_ + 1 : second_save; }
-
     // The lanes of vector v with a stored M of the last block not below 4.
     unsigned escaped_lanes(int v) const {
         Vec acc = Isa::load(m_[0] + v * W);
@@ -363,9 +359,6 @@ private:
         Isa::store(s_.save_at + o, Isa::select(none, far,
                                                Isa::select(taken, Isa::splat(base + second_save),
                                                            Isa::load(s_.save_at + o))));
-        Isa::store(s_.event_at + o, Isa::select(none, far,
-                                                Isa::select(taken, Isa::splat(base + first_event()),
-                                                            Isa::load(s_.event_at + o))));
         active_ = (active_ | static_cast<Lanes>(take) << o) & ~(static_cast<Lanes>(rest) << o);
     }
 
@@ -433,27 +426,19 @@ private:
                 const unsigned escaped = any_escaped ? escaped_lanes(v) : 0U;
                 const unsigned repeats = Isa::same(x[v], Isa::load(s_.saved_x + v * W), y[v],
                                                    Isa::load(s_.saved_y + v * W));
-                // Saves and caps only where one is due.
-                unsigned capped = 0;
-                if (Isa::bits(Isa::not_after(Isa::load(s_.event_at + v * W), now)) != 0) {
-                    const Vec base = Isa::load(s_.base + v * W);
-                    capped = Isa::bits(Isa::not_after(base, limit));
-                    // The saves come after the comparison, so a lane that repeated is
-                    // found; a lane that is done is refilled below with a saved state of
-                    // its own.
-                    Vec save_at = Isa::load(s_.save_at + v * W);
-                    const Mask due = Isa::not_after(save_at, now);
-                    if (Isa::bits(due) != 0) {
-                        Isa::store(s_.saved_x + v * W, Isa::select(due, x[v], Isa::load(s_.saved_x + v * W)));
-                        Isa::store(s_.saved_y + v * W, Isa::select(due, y[v], Isa::load(s_.saved_y + v * W)));
-                        // The next save when the count has doubled: now + (now - base).
-                        save_at = Isa::select(due, now + (now - base), save_at);
-                        Isa::store(s_.save_at + v * W, save_at);
-                    }
-                    // The cap of a lane is at base + last + 1.
-                    const Vec cap_at = base + Isa::splat(static_cast<double>(last_ + 1));
-                    Isa::store(s_.event_at + v * W, Isa::select(Isa::not_after(save_at, cap_at), save_at, cap_at));
-                }
+                // The saves and caps of every vector, without a branch: where pixels take
+                // a few hundred steps (the seahorse valley) two vectors in five have a save
+                // due after a block, too many and too irregular for the branch to guess.
+                const Vec base = Isa::load(s_.base + v * W);
+                const unsigned capped = Isa::bits(Isa::not_after(base, limit));
+                // The saves come after the comparison, so a lane that repeated is found; a
+                // lane that is done is refilled below with a saved state of its own.
+                const Vec save_at = Isa::load(s_.save_at + v * W);
+                const Mask due = Isa::not_after(save_at, now);
+                Isa::store(s_.saved_x + v * W, Isa::select(due, x[v], Isa::load(s_.saved_x + v * W)));
+                Isa::store(s_.saved_y + v * W, Isa::select(due, y[v], Isa::load(s_.saved_y + v * W)));
+                // The next save when the count has doubled: now + (now - base).
+                Isa::store(s_.save_at + v * W, Isa::select(due, now + (now - base), save_at));
                 if ((escaped | repeats | capped) == 0) continue;
                 // Escapes first: an orbit that escaped and then repeated has escaped.
                 const unsigned active = static_cast<unsigned>(active_ >> (v * W)) & all_lanes;
