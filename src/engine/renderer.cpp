@@ -92,6 +92,17 @@ bool same_view(const FrameView& a, const FrameView& b) {
            same_bits(a.g, b.g);
 }
 
+// The next picture computed ahead is this one (the pixel sound draws its own).
+bool prepared_for(const FrameView& view, int maxx, int maxy) {
+    return !prepared.empty() && MUSIC != 1 && same_view(prepared.front().view, view) && prepared.front().maxx == maxx &&
+           prepared.front().maxy == maxy;
+}
+
+// How long at most the cleared screen is held back from the window for a picture computed
+// ahead: long enough for a frame of a quick animation to appear whole, short enough that a
+// slow one shows its frame label while it is awaited.
+constexpr std::int64_t cleared_screen_held_us = 250000;
+
 // The rows of one pass as the walk takes them; the workers have computed them (or are
 // at it). With the pixel sound on, the pixels are drawn here through SETPOINT in the
 // walk's order; else the colour bytes are on the screen already (or, for a picture
@@ -144,8 +155,7 @@ void compute_passes() {
     }
     const FrameView view{fractaltype, P, Q, RANGEX, RANGEY, ITER, G};
     const bool sound = MUSIC == 1;
-    const bool adopt = !prepared.empty() && !sound && same_view(prepared.front().view, view) &&
-                       prepared.front().maxx == MAXX && prepared.front().maxy == MAXY;
+    const bool adopt = prepared_for(view, MAXX, MAXY);
     PictureJob* job = &screen_job();
     if (adopt) {
         job = prepared.front().job;
@@ -252,6 +262,11 @@ void START_FRACTAL() {
         derive_view();
         XCORD = 0;
         YCORD = 0;
+        // An animation's frames come faster than the window's refresh: one computed ahead
+        // goes on the screen whole, and the window shows the frame before it till then
+        // rather than the cleared screen.
+        const auto [width, height] = resolution_screen_size();
+        if (prepared_for(view_of_image_params(), width - 1, height - 1)) hold_presents(cleared_screen_held_us);
     }
     MOUSEEXIT();
     set_resolution_mode();
@@ -266,6 +281,7 @@ void START_FRACTAL() {
     if (SAVE != 1 && SHOWANIM == 1) draw_frame_label();
     if (SWITCHSCR != 1) {
         compute_passes();
+        release_presents();
         ftime(&W);
         stored_picture.view = view_record_of_image_params();
     }

@@ -224,6 +224,11 @@ bool WindowBackend::set_mode(int width, int height) {
     if (width < 0 || height <= 0) return false;
     const PixelSize mode{width, height};
     const bool new_window = window_ == nullptr;
+    // The mode it has again (every frame of an animation sets it): the window goes on
+    // showing what it shows until the kit presents the cleared screen, so that frames
+    // following each other faster than the refresh do not blink black between them.
+    if (!new_window && mode == mode_ && picture_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) == 0)
+        return true;
     const PixelSize room{};  // the window's desktop is known only once it exists
     if (new_window && !make_window(natural_window_size(mode, room))) return false;
 

@@ -26,6 +26,8 @@ struct Pacing {
 };
 Pacing pacing;
 
+bool presents_held() { return display.presents_held_until != 0 && now_us() < display.presents_held_until; }
+
 void present_now() {
     Frame frame;
     frame.pixels = display.pixels.data();
@@ -71,7 +73,7 @@ void use_backend(std::unique_ptr<Backend> chosen) {
 }
 
 void refresh_display(bool waiting) {
-    if (display.mode == TEXT_MODE || !display.frame_changed) return;
+    if (display.mode == TEXT_MODE || !display.frame_changed || presents_held()) return;
     const std::int64_t frame_time = 1000000 / std::max(1, backend().refresh_rate());
     if (waiting || !pacing.presented || now_us() - pacing.last_present >= frame_time) present_now();
 }
@@ -80,10 +82,13 @@ void wait_refresh() {
     const std::int64_t now = now_us();
     if (pacing.next_retrace < now - retrace_us) pacing.next_retrace = now;
     pacing.next_retrace += retrace_us;
-    if (display.mode != TEXT_MODE && display.frame_changed) present_now();
+    if (display.mode != TEXT_MODE && display.frame_changed && !presents_held()) present_now();
     pump_events();
     sleep_us(pacing.next_retrace - now_us());
 }
+
+void hold_presents(std::int64_t us) { display.presents_held_until = now_us() + std::max<std::int64_t>(us, 1); }
+void release_presents() { display.presents_held_until = 0; }
 
 void sleep_responsive(int ms) {
     if (ms <= 0) return;

@@ -22,6 +22,7 @@ struct Display {
     bool frame_changed = false;    // something the user has not been shown yet
     bool pixels_drawn = false;     // a pixel drawn, a mode set or work done since the last input poll
     bool palette_changed = false;  // the palette changed since the last input poll
+    std::int64_t presents_held_until = 0;  // nothing new is shown before this time (now_us), or 0
 };
 inline constinit Display display{};
 
@@ -51,5 +52,11 @@ inline constexpr int retrace_hz = 70;
 void wait_refresh();
 // Sleeps about `ms` milliseconds while keeping the window alive.
 void sleep_responsive(int ms);
+
+// Shows nothing new for `us` microseconds at most, or until release_presents(): the
+// window keeps what it shows while the screen is made over (a frame computed ahead is put
+// on the cleared screen whole).
+void hold_presents(std::int64_t us);
+void release_presents();
 
 }  // namespace vx::platform

@@ -225,6 +225,27 @@ TEST_F(RendererTest, AScriptIdlesOnlyOnceAPictureComputedAheadIsDrawn) {
     EXPECT_TRUE(pictures[0] == pictures[1]);
 }
 
+TEST_F(RendererTest, TheWindowGoesFromOnePictureToTheNextComputedAheadWithoutTheClearedScreen) {
+    // An animation's frames follow each other faster than the window refreshes: what it
+    // shows is one whole frame or the next, never the cleared screen between them.
+    image_params = ImageParams{};
+    MUSIC = 0;
+    RESO.assign("320*200 ");
+    ASSERT_TRUE(run_with(space_after_picture, START_FRACTAL));
+    const std::uint64_t before = fnv1a(display.pixels.data(), 320 * 200);
+    ZOOM = 4;
+    BOKSTAV = 'k';
+    prepare_next_picture();
+    record->presents.clear();
+    record->tick_us = 20;  // the window refreshes during the walk
+    ASSERT_TRUE(run_with(space_after_picture, START_FRACTAL));
+    const std::uint64_t after = fnv1a(display.pixels.data(), 320 * 200);
+    ASSERT_NE(before, after);
+    ASSERT_FALSE(record->presents.empty());
+    for (const Record::Present& p : record->presents)
+        EXPECT_TRUE(p.pixels_hash == before || p.pixels_hash == after) << "a present at " << p.at;
+}
+
 TEST_F(RendererTest, EscapeDuringAPictureComputedAheadLeavesTheRowsWalkedAndNoOthers) {
     // The picture is computed off the screen and copied to it as far as the walk went:
     // pass 1 whole, then the rows of pass 2 before the Escape (at the 47th row check, or a

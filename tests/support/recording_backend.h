@@ -39,6 +39,9 @@ struct Record {
     std::vector<Present> presents;
     std::vector<Tone> tones;
     std::int64_t clock = 0;  // the virtual clock, microseconds
+    // Microseconds the clock moves on each time the program reads it (0: only its sleeps
+    // move it), so that work paced by the clock, the window's refresh above all, goes on.
+    std::int64_t tick_us = 0;
 
     // How long each tone of `hertz` sounded: from its change to the next change.
     std::vector<std::int64_t> durations_of(unsigned hertz) const {
@@ -94,7 +97,7 @@ public:
     void pump(platform::InputSink&) override {}
     bool real_time() const override { return false; }
     int refresh_rate() const override { return 70; }
-    std::int64_t now() override { return record_->clock; }
+    std::int64_t now() override { return record_->clock += record_->tick_us; }
     void sleep(std::int64_t microseconds) override {
         if (microseconds > 0) record_->clock += microseconds;
     }

@@ -15,7 +15,9 @@ the menu screen the same program writes headless (a `shot` of its input script):
 - Alt+Enter fills the screen and comes back to the same window;
 - the close button (a WM_DELETE_WINDOW message, Alt+F4 under openbox) ends the
   program with status 0, and nothing was written on standard error (no word about
-  sound on a machine without a sound device).
+  sound on a machine without a sound device);
+- during an animation of 150 quick frames the window shows the frames, never the
+  cleared screen between two of them.
 
     check_window.py VORBELIX_EXE DATA_DIR WORK_DIR
 
@@ -538,6 +540,56 @@ def check_window(display, exe, data, work, name, expected):
     check(errors == "", f"the program wrote on standard error:\n{errors}")
 
 
+def lit_share(image):
+    """The share of an image's pixels that are not black."""
+    grey = image.convert("L")
+    lit = sum(count for level, count in enumerate(grey.histogram()) if level > 8)
+    return lit / (image.size[0] * image.size[1])
+
+
+def check_animation(display, exe, data, work):
+    """An animation's frames follow each other much faster than the window refreshes:
+    what the window shows while they are written is one frame or the next."""
+    frames = 150
+    session = Session(display, exe, data, work, "animation")
+    try:
+        wait_for("the title picture", lambda: session.shown().getbbox() is not None)
+        display.xdotool("key", "space")
+        time.sleep(1.0)
+
+        def click(x, y):
+            display.xdotool("mousemove", "--window", session.window, x, y, "click", "1")
+            time.sleep(0.5)
+        click(80, 200)   # Animation...
+        click(245, 272)  # Set frames
+        display.xdotool("type", str(frames))
+        display.xdotool("key", "Return")
+        time.sleep(0.5)
+        before = set(os.listdir(session.folder))
+        click(80, 200)
+        display.xdotool("mousemove", "--window", session.window, 245, 380, "click", "1")  # Start!
+        written = lambda: sum(1 for name in set(os.listdir(session.folder)) - before if name.endswith(".pcx"))
+        shares = []
+        until = time.monotonic() + 120
+        while written() < frames and time.monotonic() < until:
+            share = lit_share(session.shown())
+            # A look that the last frame's file overtook may have seen the menu coming.
+            if written() < frames:
+                shares.append(share)
+        check(written() == frames, f"{written()} of {frames} frames were written")
+        # From the first frame shown on: the frames are mostly lit, the cleared screen
+        # (all black but the frame label) is not.
+        seen = next((i for i, share in enumerate(shares) if share > 0.5), None)
+        check(seen is not None, f"no frame was seen in {len(shares)} looks at the window: {shares}")
+        dark = [i - seen for i, share in enumerate(shares) if i >= seen and share < 0.05]
+        check(len(shares) - seen >= 3, f"the run was seen only {len(shares) - seen} times")
+        check(not dark, f"looks {dark} of {len(shares) - seen} during the run saw a cleared screen")
+        print(f"animation: the window showed the frames in all {len(shares) - seen} looks during the run", flush=True)
+    finally:
+        errors = session.end()
+    check(errors == "", f"the program wrote on standard error:\n{errors}")
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -554,6 +606,11 @@ def main():
         finally:
             display.close()
         print(f"{name}: the window repaints, scales, follows the pointer, goes full screen and closes")
+    display = Display(False)
+    try:
+        check_animation(display, exe, data, work)
+    finally:
+        display.close()
     return 0
 
 
