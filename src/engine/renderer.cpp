@@ -103,6 +103,20 @@ bool prepared_for(const FrameView& view, int maxx, int maxy) {
 // slow one shows its frame label while it is awaited.
 constexpr std::int64_t cleared_screen_held_us = 250000;
 
+// Holds the window's refreshes back (above) from its making until release() or its end,
+// so that a picture left by an exception (the program's end at an input poll) does not
+// leave the window held.
+class ClearedScreenHeld {
+public:
+    explicit ClearedScreenHeld(bool hold) {
+        if (hold) hold_presents(cleared_screen_held_us);
+    }
+    ~ClearedScreenHeld() { release(); }
+    ClearedScreenHeld(const ClearedScreenHeld&) = delete;
+    ClearedScreenHeld& operator=(const ClearedScreenHeld&) = delete;
+    void release() { release_presents(); }
+};
+
 // The rows of one pass as the walk takes them; the workers have computed them (or are
 // at it). With the pixel sound on, the pixels are drawn here through SETPOINT in the
 // walk's order; else the colour bytes are on the screen already (or, for a picture
@@ -258,16 +272,18 @@ void drop_prepared_picture() {
 }
 
 void START_FRACTAL() {
+    bool ahead = false;
     if (SWITCHSCR == 0) {
         derive_view();
         XCORD = 0;
         YCORD = 0;
-        // An animation's frames come faster than the window's refresh: one computed ahead
-        // goes on the screen whole, and the window shows the frame before it till then
-        // rather than the cleared screen.
         const auto [width, height] = resolution_screen_size();
-        if (prepared_for(view_of_image_params(), width - 1, height - 1)) hold_presents(cleared_screen_held_us);
+        ahead = prepared_for(view_of_image_params(), width - 1, height - 1);
     }
+    // An animation's frames come faster than the window's refresh: one computed ahead goes
+    // on the screen whole, and the window shows the frame before it till then rather than
+    // the cleared screen.
+    ClearedScreenHeld held(ahead);
     MOUSEEXIT();
     set_resolution_mode();
     load_picture_palette();
@@ -281,7 +297,7 @@ void START_FRACTAL() {
     if (SAVE != 1 && SHOWANIM == 1) draw_frame_label();
     if (SWITCHSCR != 1) {
         compute_passes();
-        release_presents();
+        held.release();
         ftime(&W);
         stored_picture.view = view_record_of_image_params();
     }
