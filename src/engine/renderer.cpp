@@ -120,9 +120,10 @@ public:
 // The rows of one pass as the walk takes them; the workers have computed them (or are
 // at it). With the pixel sound on, the pixels are drawn here through SETPOINT in the
 // walk's order; else the colour bytes are on the screen already (or, for a picture
-// computed ahead, in its own buffer, copied once the walk is over) and only the walk's
-// values move on. The rows walked, counted from the pass's first.
-int run_pass(PictureJob& job, int p, bool sound) {
+// computed ahead, in its own buffer: copied to the screen row by row as the walk takes
+// them when `shown`, else once the walk is over) and only the walk's values move on. The
+// rows walked, counted from the pass's first.
+int run_pass(PictureJob& job, int p, bool sound, bool shown) {
     const PassPlan& pass = job.pass(p);
     const int first = job.first_row_of(p);
     int row = first;
@@ -136,6 +137,7 @@ int run_pass(PictureJob& job, int p, bool sound) {
             std::size_t i = 0;
             set_row(pass, [&] { K = counts[i++]; });
         } else {
+            if (shown) job.copy_row(row, display.pixels.data(), display.width);
             K = job.last_count(row);
             COLOR = colour_byte(static_cast<std::uint32_t>(K));
             mark_drawn();
@@ -171,12 +173,19 @@ void compute_passes() {
     const bool sound = MUSIC == 1;
     const bool adopt = prepared_for(view, MAXX, MAXY);
     PictureJob* job = &screen_job();
+    bool shown_as_walked = false;
     if (adopt) {
         job = prepared.front().job;
         prepared.erase(prepared.begin());
         // The whole picture is waited for before it is drawn, so that its job is off the
-        // pool at once and the next picture can follow the one being computed.
-        if (await_whole_job(*job)) job->finish();
+        // pool at once and the next picture can follow the one being computed: as long as
+        // the window is held on the frame before. A picture still coming after that (or
+        // when a key came) goes on the screen row by row as the walk takes its rows.
+        if (await_whole_job(*job, display.presents_held_until)) {
+            job->finish();
+        } else {
+            shown_as_walked = true;
+        }
     } else {
         drop_prepared_picture();
         job->stop();
@@ -196,8 +205,8 @@ void compute_passes() {
         }
     }
     std::vector<int> walked;
-    for (int p = 0; p < job->passes(); ++p) walked.push_back(run_pass(*job, p, sound));
-    if (!sound && job->output().out != display.pixels.data()) copy_walked_rows(*job, walked);
+    for (int p = 0; p < job->passes(); ++p) walked.push_back(run_pass(*job, p, sound, shown_as_walked));
+    if (!sound && !shown_as_walked && job->output().out != display.pixels.data()) copy_walked_rows(*job, walked);
     job->finish();
     mark_drawn();
 }

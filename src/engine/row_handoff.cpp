@@ -5,6 +5,7 @@
 
 #include "engine/program_state.h"
 #include "engine/renderer.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 
@@ -46,7 +47,7 @@ bool await_row(PictureJob& job, int row) {
     return true;
 }
 
-bool await_whole_job(PictureJob& job) {
+bool await_whole_job(PictureJob& job, std::int64_t until) {
     auto polled = std::chrono::steady_clock::now();
     for (int row = 0; row < job.rows(); ++row) {
         while (!job.row_done(row)) {
@@ -57,7 +58,7 @@ bool await_whole_job(PictureJob& job) {
             if (helped && std::chrono::steady_clock::now() - polled < std::chrono::milliseconds(key_poll_ms)) continue;
             // Busy, not waiting for the user; the picture is not on the screen yet.
             platform::mark_busy();
-            if (platform::kbhit()) return false;
+            if (platform::kbhit() || (until != 0 && platform::now_us() >= until)) return false;
             polled = std::chrono::steady_clock::now();
         }
     }

@@ -2,6 +2,8 @@
 // order and keeps reading the keyboard while a row is slow to come.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/picture_job.h"
 
 namespace vx::engine {
@@ -17,8 +19,9 @@ bool row_check(bool more_rows);
 bool await_row(PictureJob& job, int row);
 
 // Waits until every row of `job` is done, reading no key: false as soon as a key waits
-// (for the caller's row checks to read) or the job was stopped.
-bool await_whole_job(PictureJob& job);
+// (for the caller's row checks to read), the job was stopped, or the clock (now_us)
+// reached `until` (0: no such time).
+bool await_whole_job(PictureJob& job, std::int64_t until = 0);
 
 // The job the full-screen renderer, the preview and whole frames share (one at a time).
 PictureJob& screen_job();

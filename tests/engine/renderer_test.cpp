@@ -246,6 +246,29 @@ TEST_F(RendererTest, TheWindowGoesFromOnePictureToTheNextComputedAheadWithoutThe
         EXPECT_TRUE(p.pixels_hash == before || p.pixels_hash == after) << "a present at " << p.at;
 }
 
+TEST_F(RendererTest, AFrameComputedAheadThatIsSlowComesOnTheScreenRowByRowAfterTheHold) {
+    // Past the quarter second the window is held on the frame before, the rows of a slow
+    // frame are shown as the walk takes them, and the picture is the same in the end.
+    image_params = ImageParams{};
+    view_the_neck(2e7);  // a picture that takes a while
+    MUSIC = 0;
+    RESO.assign("320*200 ");
+    ASSERT_TRUE(run_with(space_after_picture, START_FRACTAL));
+    const std::vector<std::uint8_t> direct(display.pixels.begin(), display.pixels.begin() + 320 * 200);
+    BOKSTAV = 'k';
+    prepare_next_picture();
+    record->presents.clear();
+    record->tick_us = 100000;  // the hold is over at the third look at the clock
+    ASSERT_TRUE(run_with(space_after_picture, START_FRACTAL));
+    EXPECT_TRUE(std::equal(direct.begin(), direct.end(), display.pixels.begin()));
+    const std::vector<std::uint8_t> cleared(320 * 200, 0);
+    const std::uint64_t nothing = fnv1a(cleared.data(), cleared.size());
+    const std::uint64_t whole = fnv1a(direct.data(), direct.size());
+    int partial = 0;
+    for (const Record::Present& p : record->presents) partial += p.pixels_hash != nothing && p.pixels_hash != whole;
+    EXPECT_GE(partial, 2);
+}
+
 TEST_F(RendererTest, EscapeDuringAPictureComputedAheadLeavesTheRowsWalkedAndNoOthers) {
     // The picture is computed off the screen and copied to it as far as the walk went:
     // pass 1 whole, then the rows of pass 2 before the Escape (at the 47th row check, or a
