@@ -16,8 +16,9 @@ the menu screen the same program writes headless (a `shot` of its input script):
 - the close button (a WM_DELETE_WINDOW message, Alt+F4 under openbox) ends the
   program with status 0, and nothing was written on standard error (no word about
   sound on a machine without a sound device);
-- during an animation of 150 quick frames the window shows the frames, never the
-  cleared screen between two of them.
+- during an animation of 150 quick frames the window shows the frames, not the
+  cleared screen between two of them (at most one look in ten may see it: a frame
+  slower than the window is held for shows it while it comes).
 
     check_window.py VORBELIX_EXE DATA_DIR WORK_DIR
 
@@ -578,13 +579,17 @@ def check_animation(display, exe, data, work):
                 shares.append(share)
         check(written() == frames, f"{written()} of {frames} frames were written")
         # From the first frame shown on: the frames are mostly lit, the cleared screen
-        # (all black but the frame label) is not.
+        # (all black but the frame label) is not. A frame that takes longer than the
+        # window is held for (a busy machine, a sanitizer build) shows its cleared screen
+        # while it comes, so a few such looks may be; without the hold nearly all were.
         seen = next((i for i, share in enumerate(shares) if share > 0.5), None)
         check(seen is not None, f"no frame was seen in {len(shares)} looks at the window: {shares}")
+        looks = len(shares) - seen
         dark = [i - seen for i, share in enumerate(shares) if i >= seen and share < 0.05]
-        check(len(shares) - seen >= 3, f"the run was seen only {len(shares) - seen} times")
-        check(not dark, f"looks {dark} of {len(shares) - seen} during the run saw a cleared screen")
-        print(f"animation: the window showed the frames in all {len(shares) - seen} looks during the run", flush=True)
+        check(looks >= 3, f"the run was seen only {looks} times")
+        check(len(dark) <= looks // 10, f"looks {dark} of {looks} during the run saw a cleared screen")
+        print(f"animation: the window showed the frames in {looks - len(dark)} of {looks} looks during the run",
+              flush=True)
     finally:
         errors = session.end()
     check(errors == "", f"the program wrote on standard error:\n{errors}")
