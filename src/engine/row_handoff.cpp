@@ -31,8 +31,14 @@ bool row_check(bool more_rows) {
 }
 
 bool await_row(PictureJob& job, int row) {
-    while (!job.wait_row(row, key_poll_ms)) {
+    auto polled = std::chrono::steady_clock::now();
+    while (!job.row_done(row)) {
+        // Rather than wait, the drawing thread computes pieces itself while they are short.
+        const bool helped = job.help_briefly();
+        if (!helped && job.wait_row(row, key_poll_ms)) break;
         if (job.stopped()) return false;
+        if (helped && std::chrono::steady_clock::now() - polled < std::chrono::milliseconds(key_poll_ms)) continue;
+        polled = std::chrono::steady_clock::now();
         // Busy, not waiting for the user: the window shows the rows that have landed.
         platform::mark_drawn();
         if (platform::kbhit()) {

@@ -13,9 +13,10 @@ namespace vx::engine {
 // that is while `more_rows` and the last key is not Escape.
 bool row_check(bool more_rows);
 
-// Waits until row `row` of `job` is done. While it takes long, the keyboard is read as
-// at a row check (into BOKSTAV and ENDANIM): another key lets the wait go on, Escape
-// stops the job at once, so the rows in flight are never drawn. False after Escape.
+// Waits until row `row` of `job` is done (computing short pieces of it meanwhile when
+// the job lets its owner help). While it takes long, the keyboard is read as at a row
+// check (into BOKSTAV and ENDANIM): another key lets the wait go on, Escape stops the job
+// at once, so the rows in flight are never drawn. False after Escape.
 bool await_row(PictureJob& job, int row);
 
 // Waits until every row of `job` is done, reading no key: false as soon as a key waits
