@@ -60,9 +60,9 @@ std::vector<int> probe_order(const DotSample& dots, int height, std::span<const 
 
 // A piece computed ahead: how long it took, or, when it was stopped before its end, how
 // long it had run by then; `began_ms` when it began, from the probe's start.
-// `left_to_save` and `left_again`, of a piece stopped: how much longer it may run as its kernels tell
-// (StepsLeft in kernels.h: to its slowest pixel's next save, and as long again), over
-// what it had run; 1 when they cannot tell (as long again).
+// `left_to_save` and `left_again`, of a piece stopped: how much longer it may run as its
+// kernels tell (StepsLeft in kernels.h: to its slowest pixel's next save, and as long
+// again), over what it had run; 1 when they cannot tell (as long again).
 struct ProbedPiece {
     int piece = 0;
     double ms = 0.0;
