@@ -41,13 +41,13 @@ bool await_row(PictureJob& job, int row) {
         polled = std::chrono::steady_clock::now();
         // Busy, not waiting for the user: the window shows the rows that have landed.
         platform::mark_drawn();
-        if (platform::kbhit()) {
-            BOKSTAV = static_cast<signed char>(platform::getch());
-            ENDANIM = BOKSTAV;
-            if (BOKSTAV == 27) {
-                job.stop();
-                return false;
-            }
+        // Only Escape is taken here; other keys wait for the row check, which reads them
+        // one at a time in the order it always has.
+        if (platform::take_escape()) {
+            BOKSTAV = 27;
+            ENDANIM = 27;
+            job.stop();
+            return false;
         }
     }
     return true;

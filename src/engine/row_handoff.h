@@ -1,5 +1,5 @@
 // The drawing thread's side of a picture on the pool: it takes the rows in drawing
-// order and keeps reading the keyboard while a row is slow to come.
+// order and keeps looking for Escape while a row is slow to come.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,10 @@ namespace vx::engine {
 bool row_check(bool more_rows);
 
 // Waits until row `row` of `job` is done (computing short pieces of it meanwhile when
-// the job lets its owner help). While it takes long, the keyboard is read as at a row
-// check (into BOKSTAV and ENDANIM): another key lets the wait go on, Escape stops the job
-// at once, so the rows in flight are never drawn. False after Escape.
+// the job lets its owner help). While it takes long, the keyboard is polled: Escape among
+// the waiting keys is read (into BOKSTAV and ENDANIM, with the keys before it) and stops
+// the job at once, so the rows in flight are never drawn; other keys are left for the
+// next row check. False after Escape.
 bool await_row(PictureJob& job, int row);
 
 // Waits until every row of `job` is done, reading no key: false as soon as a key waits

@@ -1,5 +1,6 @@
 #include "platform/input.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -119,6 +120,14 @@ int getch() {
         input_poll();
         if (key_waiting()) return pop_key();
     }
+}
+
+bool take_escape() {
+    input_poll();
+    const auto escape = std::find(keys.begin(), keys.end(), 27);
+    if (escape == keys.end()) return false;
+    keys.erase(keys.begin(), escape + 1);
+    return true;
 }
 
 }  // namespace vx::platform

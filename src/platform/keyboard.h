@@ -5,6 +5,9 @@ namespace vx::platform {
 
 int kbhit();  // nonzero when a key is waiting
 int getch();  // the next key's code 0..255, waiting for one if need be
+// One input poll: true when Escape is among the keys waiting, which reads it and the keys
+// before it; other keys stay waiting.
+bool take_escape();
 
 // The program is ending: the window's close button (or the end of an input script) has
 // nothing more to do.

@@ -81,6 +81,24 @@ TEST_F(ScriptRunTest, ABufferedKeyHoldsTheScriptUntilRead) {
     EXPECT_EQ(closes, 0);
 }
 
+// A look for Escape while a row is slow is a poll, but reads no other key: the keys
+// stay for the row checks, so a script advances the same however fast the rows come.
+TEST_F(ScriptRunTest, TakingEscapeReadsItAndTheKeysBeforeItAndNoOthers) {
+    script("type ab\nwait 1\nkey esc\ntype c\n");
+    EXPECT_FALSE(take_escape());  // a and b come at this poll
+    EXPECT_FALSE(take_escape());
+    EXPECT_EQ(getch(), 'a');
+    EXPECT_EQ(getch(), 'b');
+    EXPECT_EQ(kbhit(), 0);  // the wait's poll
+    EXPECT_TRUE(take_escape());  // Escape comes and is read at once
+    EXPECT_EQ(getch(), 'c');
+    push_key('d');
+    push_key(27);
+    push_key('e');
+    EXPECT_TRUE(take_escape());
+    EXPECT_EQ(getch(), 'e');
+}
+
 TEST_F(ScriptRunTest, PointerStepsWaitForAReadOfTheNewState) {
     script("click 700 -5\nmove 3 4\n");
     int x = 0, y = 0, b = 0;
