@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <ctime>
+#include <pthread.h>
 #include <vector>
 
 #include "engine/formulas.h"
@@ -499,19 +501,35 @@ TEST(Kernels, AStoppedCallLeavesOnlyFinalCounts) {
 // nothing while rows still wait for lanes; once every point has a lane, the steps to its
 // next save and those it has taken, either no more than those left to the cap, over the
 // steps of the call.
+// The processor time a thread has had, in milliseconds.
+double cpu_ms(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 TEST(Kernels, AStoppedCallTellsWhatItsSlowestPointMayHaveLeft) {
-    const auto stopped_after = [](KernelPath path, const std::vector<double>& p1, int rows, double iter, int ms,
-                                  StepsLeft& left) {
+    // The stop is raised once the computing thread has had `ms` of processor time: on a
+    // busy machine it may wait for a core, and a stop by the wall clock could come
+    // before its first step.
+    clockid_t computing{};
+    ASSERT_EQ(pthread_getcpuclockid(pthread_self(), &computing), 0);
+    const auto stopped_after = [computing](KernelPath path, const std::vector<double>& p1, int rows, double iter,
+                                           int ms, StepsLeft& left) {
         const std::vector<double> q1(static_cast<std::size_t>(rows), 0.0);
         std::vector<std::uint32_t> counts(p1.size() * q1.size());
         std::atomic<bool> stop{false};
+        std::atomic<bool> returned{false};  // the call ended before the stop
+        const double from = cpu_ms(computing);
         std::thread raiser([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            while (!returned && cpu_ms(computing) - from < ms)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
             stop = true;
         });
         left = StepsLeft{7.0, 7.0};
         const bool finished = count_rows_with(path, mandel, p1.data(), static_cast<int>(p1.size()), q1.data(), rows,
                                               iter, exponent, counts.data(), &stop, nullptr, &left);
+        returned = true;
         raiser.join();
         return !finished;
     };
@@ -524,9 +542,7 @@ TEST(Kernels, AStoppedCallTellsWhatItsSlowestPointMayHaveLeft) {
         EXPECT_EQ(left.to_save, 7.0) << name;
         EXPECT_EQ(left.again, 7.0) << name;
         // Two endless orbits, far from the cap: they have run the whole call, and may run
-        // as long again; their next save comes before their steps have doubled (on a
-        // busy machine the three stops may all come at the first look at the flag, and
-        // tell the same).
+        // as long again; their next save comes before their steps have doubled.
         bool before_doubled = false;
         for (int ms : {20, 27, 35}) {
             ASSERT_TRUE(stopped_after(path, endless_points(2), 1, 4e9, ms, left)) << name;
@@ -541,11 +557,11 @@ TEST(Kernels, AStoppedCallTellsWhatItsSlowestPointMayHaveLeft) {
         // changed under it.
         bool near_cap = false;
         for (int attempt = 0; attempt < 6 && !near_cap; ++attempt) {
-            const auto began = std::chrono::steady_clock::now();
+            const double began = cpu_ms(computing);
             std::vector<std::uint32_t> counts(2);
             count_rows_with(path, mandel, endless_points(2).data(), 2, std::vector<double>{0.0}.data(), 1, 2e6,
                             exponent, counts.data());
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+            const double ms = cpu_ms(computing) - began;
             // A cap that takes about 60 ms, stopped at 40.
             const double iter = std::max(1e4, 2e6 * 60.0 / std::max(ms, 1e-3));
             if (stopped_after(path, endless_points(2), 1, iter, 40, left) && left.again < 1.0) {
