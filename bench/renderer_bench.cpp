@@ -317,15 +317,15 @@ void animation_estimate_line(const Scene& s, const char* reso, int frames, doubl
     vx::anim::set_end();
     vx::anim::NRFRAMES = static_cast<unsigned long>(frames);
     FILEE.assign("frame                                             ");
-    animation_click(4);  // Precalc
+    const double precalc_ms = animation_click(4);  // Precalc
     const double estimate_ms = preview_work_ms() * resolution_factor();
     animation_click(5);  // Start!
     const double run_ms = milliseconds_between(T, S);
     fresh_kit();
     fs::current_path(back);
-    std::printf("estimate animation=%s reso=%.4s iter=%.0f frames=%d zoom_by=%g iter_by=%g run_ms=%.0f estimate_ms=%.0f "
-                "ratio=%.2f\n",
-                s.name, reso, s.iter, frames, zoom_by, iter_by, run_ms, estimate_ms, estimate_ms / run_ms);
+    std::printf("estimate animation=%s reso=%.4s iter=%.0f frames=%d zoom_by=%g iter_by=%g precalc_ms=%.0f run_ms=%.0f "
+                "estimate_ms=%.0f ratio=%.2f\n",
+                s.name, reso, s.iter, frames, zoom_by, iter_by, precalc_ms, run_ms, estimate_ms, estimate_ms / run_ms);
     std::fflush(stdout);
 }
 

@@ -58,15 +58,20 @@ bool last_frame_done() { return static_cast<unsigned short>(STEP - 1) == NRFRAME
 
 // Each frame of a preview run stays on the screen at least this long, so the run plays
 // as a little film, and up to the longer time while its estimate still computes pieces
-// of the frame; the last one as long as a single preview.
+// of the frame; the last one its second, as a single preview.
 constexpr std::int64_t PREVIEW_FRAME_SHOWN_US = 1000000 / 12;
 constexpr std::int64_t PREVIEW_FRAME_TIMED_US = 1000000 / 4;
+
+// The last frame's probe goes on with the pieces the earlier frames' short probes left,
+// which in a long run are the slowest of all: it is held longer than a single preview
+// while they run (a key or click ends the hold, as ever).
+constexpr std::int64_t PREVIEW_RUN_TIMED_US = 8000000;
 
 // Keeps the frame just previewed in view; the time it took, in whole milliseconds.
 long show_previewed_frame(bool last) {
     const std::int64_t from = now_us();
     keep_preview_in_view(last ? PREVIEW_SHOWN_US : PREVIEW_FRAME_SHOWN_US,
-                         last ? PREVIEW_TIMED_US : PREVIEW_FRAME_TIMED_US);
+                         last ? PREVIEW_RUN_TIMED_US : PREVIEW_FRAME_TIMED_US);
     end_preview_probe();
     return static_cast<long>((now_us() - from) / 1000);
 }

@@ -8,11 +8,13 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "anim/animation_menu.h"
+#include "anim/animation_model.h"
 #include "engine/colouring.h"
 #include "engine/formulas.h"
 #include "engine/image_params.h"
@@ -25,6 +27,7 @@
 #include "platform/screen_store.h"
 #include "platform/video.h"
 #include "support/menu_fixture.h"
+#include "support/real_clock_backend.h"
 #include "ui/keep_in_view.h"
 
 namespace vx::testing {
@@ -152,6 +155,24 @@ TEST_F(AnimationMenuTest, APreviewRunIsSeenFrameByFrame) {
     EXPECT_GE(now_us() - before, 3 * 1000000 / 12 + ui::PREVIEW_SHOWN_US);
     EXPECT_LT(ELAPSED_TIME3, 5.0);  // a few milliseconds of work, times 13.333
     EXPECT_EQ(TEMP_TIME8, 0);
+}
+
+// On the real clock the last frame of a run with slow pieces is held past a single
+// preview's limit while its probe times them: the script's idle, thousands of polls of a
+// millisecond with nothing drawn, comes to its end with the frame still held.
+TEST_F(AnimationMenuTest, TheLastFrameOfARunIsHeldPastASinglePreviewWhileItsProbeRuns) {
+    slow_picture();
+    set_start();
+    set_end();
+    NRFRAMES = 2;
+    use_backend(std::make_unique<RealClockBackend>());
+    constexpr long polls = 3200;  // at least 3.2 s
+    static_assert(polls * 1000 > ui::PREVIEW_TIMED_US);
+    run_menu(animation_button(4) + "idle " + std::to_string(polls) + "\n");
+    EXPECT_EQ(STEP, 3);
+    EXPECT_TRUE(status_shows("Please wait while calculating... (ESC to abort)"));
+    EXPECT_TRUE(preview_probe_busy());
+    reset_preview_work();
 }
 
 TEST_F(AnimationMenuTest, EscapeStopsThePreviewRun) {

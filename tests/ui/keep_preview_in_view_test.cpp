@@ -14,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "platform/reset.h"
 #include "support/engine_fixture.h"
+#include "support/real_clock_backend.h"
 #include "ui/keep_in_view.h"
 
 namespace vx::testing {
@@ -21,32 +22,6 @@ namespace {
 
 using namespace vx::engine;
 using namespace vx::platform;
-
-// No display, the real clock, and optionally a key typed `key_after_us` after the start.
-class RealClockBackend final : public Backend {
-public:
-    explicit RealClockBackend(std::int64_t key_after_us = -1) : key_at_(key_after_us < 0 ? -1 : now() + key_after_us) {}
-    bool display_available() override { return true; }
-    bool set_mode(int, int) override { return true; }
-    void present(const Frame&) override {}
-    void pump(InputSink& input) override {
-        if (key_at_ >= 0 && now() >= key_at_) {
-            input.key('x');
-            key_at_ = -1;
-        }
-    }
-    bool real_time() const override { return true; }
-    int refresh_rate() const override { return 70; }
-    std::int64_t now() override {
-        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-    void sleep(std::int64_t microseconds) override { std::this_thread::sleep_for(std::chrono::microseconds(microseconds)); }
-    void tone(unsigned, std::int64_t) override {}
-
-private:
-    std::int64_t key_at_;
-};
 
 class KeepPreviewTest : public EngineTest {
 protected:
