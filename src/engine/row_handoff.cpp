@@ -18,6 +18,24 @@ constexpr int key_poll_ms = 20;
 // How long the end of the program waits for the workers to leave a picture.
 constexpr int exit_wait_ms = 100;
 
+using PollClock = std::chrono::steady_clock;
+
+// Waits until row `row` of `job` is done, computing short pieces of the job meanwhile when
+// it lets its owner help. About every key_poll_ms of the wait `poll()` is asked whether
+// to go on (`polled`: when it last was). False when the job was stopped or `poll` said no.
+template <class Poll>
+bool wait_polling(PictureJob& job, int row, PollClock::time_point& polled, Poll poll) {
+    while (!job.row_done(row)) {
+        const bool helped = job.help_briefly();
+        if (!helped && job.wait_row(row, key_poll_ms)) return true;
+        if (job.stopped()) return false;
+        if (helped && PollClock::now() - polled < std::chrono::milliseconds(key_poll_ms)) continue;
+        polled = PollClock::now();
+        if (!poll()) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool row_check(bool more_rows) {
@@ -31,43 +49,29 @@ bool row_check(bool more_rows) {
 }
 
 bool await_row(PictureJob& job, int row) {
-    auto polled = std::chrono::steady_clock::now();
-    while (!job.row_done(row)) {
-        // Rather than wait, the drawing thread computes pieces itself while they are short.
-        const bool helped = job.help_briefly();
-        if (!helped && job.wait_row(row, key_poll_ms)) break;
-        if (job.stopped()) return false;
-        if (helped && std::chrono::steady_clock::now() - polled < std::chrono::milliseconds(key_poll_ms)) continue;
-        polled = std::chrono::steady_clock::now();
+    auto polled = PollClock::now();
+    return wait_polling(job, row, polled, [&job] {
         // Busy, not waiting for the user: the window shows the rows that have landed.
         platform::mark_drawn();
         // Only Escape is taken here; other keys wait for the row check, which reads them
         // one at a time in the order it always has.
-        if (platform::take_escape()) {
-            BOKSTAV = 27;
-            ENDANIM = 27;
-            job.stop();
-            return false;
-        }
-    }
-    return true;
+        if (!platform::take_escape()) return true;
+        BOKSTAV = 27;
+        ENDANIM = 27;
+        job.stop();
+        return false;
+    });
 }
 
 bool await_whole_job(PictureJob& job, std::int64_t until) {
-    auto polled = std::chrono::steady_clock::now();
-    for (int row = 0; row < job.rows(); ++row) {
-        while (!job.row_done(row)) {
-            // Rather than wait, the drawing thread computes pieces itself while they are short.
-            const bool helped = job.help_briefly();
-            if (!helped && job.wait_row(row, key_poll_ms)) break;
-            if (job.stopped()) return false;
-            if (helped && std::chrono::steady_clock::now() - polled < std::chrono::milliseconds(key_poll_ms)) continue;
-            // Busy, not waiting for the user; the picture is not on the screen yet.
-            platform::mark_busy();
-            if (platform::kbhit() || (until != 0 && platform::now_us() >= until)) return false;
-            polled = std::chrono::steady_clock::now();
-        }
-    }
+    auto polled = PollClock::now();
+    const auto poll = [until] {
+        // Busy, not waiting for the user; the picture is not on the screen yet.
+        platform::mark_busy();
+        return !platform::kbhit() && (until == 0 || platform::now_us() < until);
+    };
+    for (int row = 0; row < job.rows(); ++row)
+        if (!wait_polling(job, row, polled, poll)) return false;
     return true;
 }
 
