@@ -15,9 +15,6 @@ namespace vx::engine {
 
 namespace {
 
-// How long the owner looks at a row before it sleeps on it: rows of a quick picture
-// land every few microseconds.
-constexpr int row_spins = 1000;
 // Pieces per worker when the job chooses their size: enough to even out rows of very
 // different cost, few enough that several rows share a kernel call.
 constexpr int pieces_per_worker = 16;
@@ -27,12 +24,6 @@ constexpr int most_rows_per_piece = 8;
 // formulas run on vectors, the others one point at a time through library functions.
 constexpr double owner_piece_ns = 20e6;
 double slowest_step_ns(int fractaltype) { return fractaltype == mandel_zx || fractaltype == mandel_cos ? 400.0 : 2.0; }
-
-void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 // The passes' pixels lie within a width x height picture and none lies in two passes;
 // with as many pixels as the picture, they are all of it.
@@ -130,6 +121,7 @@ bool PictureJob::begin(WorkerPool& pool, const PictureFormula& formula, std::spa
             if (!s.counts.reserve(need)) return false;
     }
 
+    rows_left_.store(rows, std::memory_order_relaxed);
     for (int r = 0; r < rows; ++r) pending_[static_cast<std::size_t>(r)].store(0, std::memory_order_relaxed);
     for (const Piece& piece : pieces_)
         for (int r = 0; r < piece.rows; ++r)
@@ -143,7 +135,12 @@ bool PictureJob::begin(WorkerPool& pool, const PictureFormula& formula, std::spa
 void PictureJob::start(int from_pass) {
     finish();
     own_stop_.store(false);
-    next_piece_.store(first_piece_[static_cast<std::size_t>(std::clamp(from_pass, 0, passes()))]);
+    const int first = std::clamp(from_pass, 0, passes());
+    // Only the pieces from that pass on are taken: the rows before it stay as they are.
+    int left = 0;
+    for (int r = first_row_of(first); r < rows(); ++r) left += !row_done(r);
+    rows_left_.store(left);
+    next_piece_.store(first_piece_[static_cast<std::size_t>(first)]);
     pool_->start(*this);
 }
 
@@ -222,9 +219,12 @@ void PictureJob::publish(const Piece& piece, int index) {
     piece_done_[static_cast<std::size_t>(index)].store(true, std::memory_order_relaxed);
     const int first = row_base_[static_cast<std::size_t>(piece.pass)] + piece.row;
     for (int r = first; r < first + piece.rows; ++r) {
-        // Sequentially consistent with the owner's sleeper_ and pending_ accesses: either
-        // it sees the row done, or we see it asleep on that row.
-        if (pending_[static_cast<std::size_t>(r)].fetch_sub(1) == 1 && sleeper_.load() == r) {
+        // Sequentially consistent with the owner's sleeper_, pending_ and rows_left_
+        // accesses: either it sees the row (or every row) done, or we see it asleep on it.
+        if (pending_[static_cast<std::size_t>(r)].fetch_sub(1) != 1) continue;
+        const bool last = rows_left_.fetch_sub(1) == 1;
+        const int sleeper = sleeper_.load();
+        if (sleeper == r || (last && sleeper == all_rows)) {
             std::lock_guard lock(mutex_);
             row_landed_.notify_all();
         }
@@ -237,17 +237,30 @@ bool PictureJob::wait_row(int row, int slice_ms) {
         help_until(row);
         return row_done(row);
     }
-    for (int i = 0; i < row_spins; ++i) {
-        pause();
-        if (row_done(row)) return true;
+    return sleep_until(row, slice_ms);
+}
+
+bool PictureJob::wait_all(int slice_ms) {
+    if (all_done()) return true;
+    if (pool_->threads() == 0) {
+        help_until(rows() - 1);  // the pieces come in order: the last row's is the last
+        return all_done();
     }
-    sleeper_.store(row);
+    return sleep_until(all_rows, slice_ms);
+}
+
+bool PictureJob::sleep_until(int sleeper, int slice_ms) {
+    const auto done = [&] { return sleeper == all_rows ? all_done() : row_done(sleeper); };
+    // Asleep at once, not spinning: every core has a worker, and an owner looking at the
+    // row would take one from them. The worker it displaced then holds back its piece, and
+    // with it the end of the picture, for a slice of the scheduler.
+    sleeper_.store(sleeper);
     {
         std::unique_lock lock(mutex_);
-        row_landed_.wait_for(lock, std::chrono::milliseconds(slice_ms), [&] { return row_done(row); });
+        row_landed_.wait_for(lock, std::chrono::milliseconds(slice_ms), done);
     }
     sleeper_.store(-1);
-    return row_done(row);
+    return done();
 }
 
 double PictureJob::busy_ms() const {

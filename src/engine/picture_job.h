@@ -104,6 +104,10 @@ public:
     // to `slice_ms` for it. Without workers the calling thread computes up to it.
     bool wait_row(int row, int slice_ms);
     bool row_done(int row) const { return pending_[static_cast<std::size_t>(row)].load() == 0; }
+    // The same for every row of the passes the job was last started at (one wake-up when
+    // the last of them lands).
+    bool wait_all(int slice_ms);
+    bool all_done() const { return rows_left_.load() == 0; }
     // Computes one piece not yet taken on the calling thread, when the owner helps and no
     // piece of the job can take long (the caller is back at the keyboard well within the
     // time Escape has); false when none is left, or a piece might be slow.
@@ -159,7 +163,11 @@ private:
         std::int64_t busy_ns = 0;  // time inside the kernels, when the pieces are timed
     };
 
+    static constexpr int all_rows = -2;  // what the owner sleeps on in wait_all
+
     void run_piece(int index, Scratch& scratch);
+    // Sleeps until row `sleeper` (or every row: all_rows) is done, at most slice_ms.
+    bool sleep_until(int sleeper, int slice_ms);
     void publish(const Piece& piece, int index);
     void help_until(int row);
 
@@ -188,7 +196,9 @@ private:
     std::atomic<bool> own_stop_{false};
     const std::atomic<bool>* stop_ = &own_stop_;
     alignas(64) std::atomic<int> next_piece_{0};
-    alignas(64) std::atomic<int> sleeper_{-1};  // the row the owner sleeps on, or -1
+    // Rows not done yet of the passes the job was last started at.
+    alignas(64) std::atomic<int> rows_left_{0};
+    alignas(64) std::atomic<int> sleeper_{-1};  // the row the owner sleeps on, all_rows, or -1
     std::mutex mutex_;
     std::condition_variable row_landed_;
 };

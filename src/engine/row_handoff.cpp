@@ -20,14 +20,16 @@ constexpr int exit_wait_ms = 100;
 
 using PollClock = std::chrono::steady_clock;
 
-// Waits until row `row` of `job` is done, computing short pieces of the job meanwhile when
-// it lets its owner help. About every key_poll_ms of the wait `poll()` is asked whether
-// to go on (`polled`: when it last was). False when the job was stopped or `poll` said no.
+// Waits until `done()` (row `row` of `job`, or every row: `row` < 0), computing short
+// pieces of the job meanwhile when it lets its owner help. About every key_poll_ms of the
+// wait `poll()` is asked whether to go on (`polled`: when it last was). False when the
+// job was stopped or `poll` said no.
 template <class Poll>
 bool wait_polling(PictureJob& job, int row, PollClock::time_point& polled, Poll poll) {
-    while (!job.row_done(row)) {
+    const auto done = [&] { return row < 0 ? job.all_done() : job.row_done(row); };
+    while (!done()) {
         const bool helped = job.help_briefly();
-        if (!helped && job.wait_row(row, key_poll_ms)) return true;
+        if (!helped && (row < 0 ? job.wait_all(key_poll_ms) : job.wait_row(row, key_poll_ms))) return true;
         if (job.stopped()) return false;
         if (helped && PollClock::now() - polled < std::chrono::milliseconds(key_poll_ms)) continue;
         polled = PollClock::now();
@@ -49,6 +51,8 @@ bool row_check(bool more_rows) {
 }
 
 bool await_row(PictureJob& job, int row) {
+    // Most rows of a quick picture are there when the walk comes to them.
+    if (job.row_done(row)) return true;
     auto polled = PollClock::now();
     return wait_polling(job, row, polled, [&job] {
         // Busy, not waiting for the user: the window shows the rows that have landed.
@@ -70,9 +74,7 @@ bool await_whole_job(PictureJob& job, std::int64_t until) {
         platform::mark_busy();
         return !platform::kbhit() && (until == 0 || platform::now_us() < until);
     };
-    for (int row = 0; row < job.rows(); ++row)
-        if (!wait_polling(job, row, polled, poll)) return false;
-    return true;
+    return wait_polling(job, -1, polled, poll);
 }
 
 namespace {

@@ -80,6 +80,15 @@ void run_in_order(PictureJob& job) {
     job.finish();
 }
 
+// The same, waiting for the whole picture at once as a frame computed ahead is.
+void run_whole(PictureJob& job) {
+    job.start();
+    while (!job.wait_all(20)) {
+    }
+    EXPECT_TRUE(job.all_done());
+    job.finish();
+}
+
 TEST(PictureJob, EveryPieceShapeOutputAndWorkerCountGivesTheReferencePicture) {
     const PieceShape shapes[] = {{}, {1, 0}, {3, 0}, {8, 0}, {1, 7}, {1, 16}};
     const std::pair<int, int> sizes[] = {{2, 2}, {37, 23}, {101, 77}};
@@ -141,7 +150,8 @@ TEST(PictureJob, EveryPieceShapeOutputAndWorkerCountGivesTheReferencePicture) {
                             EXPECT_GT(helped, 0) << where;
                         }
                     }
-                    run_in_order(job);
+                    run_whole(job);
+                    for (int row = 0; row < job.rows(); ++row) ASSERT_TRUE(job.row_done(row)) << where;
                     std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height, untouched);
                     for (int row = 0; row < job.rows(); ++row) job.copy_row(row, rows.data(), width);
                     EXPECT_EQ(rows, expected) << where;
@@ -252,10 +262,12 @@ TEST(PictureJob, AStoppedPictureHoldsWholeRowsOnlyAndGoesOnWhereItWasResumed) {
     EXPECT_FALSE(job.running());
     int done = 0;
     expect_whole_rows_only(job, screen, expected, width, done);
+    // Resumed, the whole of it is the passes from there on: the rows left out before stay
+    // as they were.
     job.start(2);
-    for (int row = job.first_row_of(2); row < job.rows(); ++row)
-        while (!job.wait_row(row, 20)) {
-        }
+    EXPECT_FALSE(job.all_done());
+    while (!job.wait_all(20)) {
+    }
     job.finish();
     expect_whole_rows_only(job, screen, expected, width, done);
     for (int row = 0; row < job.first_row_of(1) + 11; ++row) EXPECT_TRUE(job.row_done(row)) << row;
