@@ -391,6 +391,11 @@ void FrameEstimates::probed_again(std::size_t frame, std::span<const ProbedPiece
         } else if (p.ms > ms) {
             // Unfinished before, and now running past its forecast.
             times.stopped.push_back({p.piece, static_cast<float>(p.ms), left});
+        } else if (p.left_to_save < 1.0) {
+            // Stopped within its forecast with every pixel in the lanes: the dot that made
+            // the forecast fell nearer the edge than the piece's own pixels. It ends, as
+            // the kernels tell, by its slowest pixel's next save, if that comes first.
+            ms = std::min(ms, static_cast<float>(p.ms * (1.0 + std::max(0.0, p.left_to_save))));
         }
     }
     f.probe_ms = std::max(f.probe_ms, probe_ms);

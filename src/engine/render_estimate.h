@@ -185,7 +185,9 @@ public:
     std::vector<std::pair<std::size_t, int>> to_probe_again(std::size_t frames) const;
     // What such a probe, run for `probe_ms`, found of the pieces of frame `frame`: a piece
     // done takes what it took; one still running when the probe ended takes what it ran
-    // if that is longer than it took before. The frame counts as probed that long.
+    // if that is longer than it took before, and one stopped within its forecast with
+    // every pixel in the lanes takes its time to its slowest pixel's next save if that is
+    // shorter than the forecast. The frame counts as probed that long.
     void probed_again(std::size_t frame, std::span<const ProbedPiece> again, double probe_ms);
     std::size_t size() const { return frames_.size(); }
     bool empty() const { return frames_.empty(); }

@@ -401,6 +401,12 @@ TEST(FrameEstimatesTest, TheFramesTakeWhatTheLastHoldFoundOfTheirPieces) {
         {"piece 3 still running at 300 ms", {{3, 300.0, false, 0.0}}, 620.0 + 30.0},
         // Within its forecast: it keeps the forecast of 10 ms.
         {"piece 3 stopped at 5 ms", {{3, 5.0, false, 0.0}}, 100.0 + 30.0},
+        {"piece 0 done at 20 ms, piece 3 stopped at 5 ms", {{0, 20.0, true, 0.0}, {3, 5.0, false, 0.0}}, 30.0 + 30.0},
+        // Within its forecast, every pixel in the lanes and its slowest pixel's next save a
+        // fifth of its time away: 6 ms, after piece 0 on the first worker.
+        {"piece 3 stopped at 5 ms by a save", {{0, 20.0, true, 0.0}, {3, 5.0, false, 0.0, 0.2, 1.0}}, 26.0 + 30.0},
+        // That save would come after the forecast: the forecast stays.
+        {"piece 3 stopped at 9 ms, its save late", {{0, 20.0, true, 0.0}, {3, 9.0, false, 0.0, 0.5, 1.0}}, 30.0 + 30.0},
     };
     for (const Case& c : cases) {
         FrameEstimates frames;
