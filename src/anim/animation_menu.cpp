@@ -9,6 +9,7 @@
 #include "engine/preview.h"
 #include "engine/program_state.h"
 #include "engine/renderer.h"
+#include "engine/row_handoff.h"
 #include "engine/timing.h"
 #include "platform/clock.h"
 #include "ui/keep_in_view.h"
@@ -114,15 +115,15 @@ void preview_run() {
     MOUSESHOW();
 }
 
-// Starts the pictures of frame STEP and the one after it off the screen (those not on
-// their way yet), leaving every value as it was: the loop computes each frame's values
-// again when it gets there (the same values, so the renderer takes the prepared picture
-// up).
+// Starts the pictures of frame STEP and the ones after it off the screen, as many as
+// are computed ahead (those not on their way yet), leaving every value as it was: the
+// loop computes each frame's values again when it gets there (the same values, so the
+// renderer takes the prepared picture up).
 void prepare_frames() {
     const ImageParams values = image_params;
     const unsigned short step = STEP;
     prepare_next_picture(&frame_workers());
-    if (static_cast<unsigned short>(STEP) != NRFRAMES) {
+    for (int ahead = 1; ahead < pictures_ahead && static_cast<unsigned short>(STEP) != NRFRAMES; ++ahead) {
         ++STEP;
         compute_frame_values();
         prepare_next_picture(&frame_workers());

@@ -9,6 +9,7 @@
 
 #include "engine/passes.h"
 #include "engine/picture_job.h"
+#include "engine/row_handoff.h"
 
 namespace vx::engine {
 
@@ -335,10 +336,11 @@ double FrameEstimates::total_ms(int ahead_workers) const {
             total += schedule.end() / frame.factor;
             continue;
         }
-        // The first two frames from the start, every later one from the end of the frame
-        // two before it.
+        // The first frames from the start, as many as are computed ahead; every later one
+        // from the end of the frame that many before it.
         const std::size_t k = ends.size();
-        const double from = k < 2 ? 0.0 : ends[k - 2];
+        constexpr std::size_t at_once = pictures_ahead;
+        const double from = k < at_once ? 0.0 : ends[k - at_once];
         double end = from;
         for (double t : ms) end = std::max(end, ahead.add(t / frame.factor, from));
         ends.push_back(end);

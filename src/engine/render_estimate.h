@@ -172,9 +172,10 @@ public:
     bool add(std::span<const double> forecasts, std::span<const ProbedPiece> probed, double probe_ms, int workers,
              double factor, double cap, double cap_ms, std::span<const int> order = {});
     // The run's time over the factors, the frames computed as Start! computes them: on
-    // `ahead_workers` ahead of the drawing, the first two at once, each later one begun
-    // when the frame two before it is done, and taken up by each worker when it runs out
-    // of pieces of the one before. With no workers ahead the frames' times added up.
+    // `ahead_workers` ahead of the drawing, the first pictures_ahead (row_handoff.h) at
+    // once, each later one begun when the frame that many before it is done, and taken up
+    // by each worker when it runs out of pieces of the one before. With no workers ahead
+    // the frames' times added up.
     double total_ms(int ahead_workers = 0) const;
     // The pieces worth probing on while the last frame is held (its hold gives them the
     // time the short ones did not): of every frame, those its probe left running past

@@ -81,7 +81,7 @@ struct PreparedPicture {
     int maxy = 0;
     PictureJob* job = nullptr;
 };
-std::vector<PreparedPicture> prepared;  // at most two, the next first
+std::vector<PreparedPicture> prepared;  // at most pictures_ahead, the next first
 int next_ahead_job = 0;
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -259,7 +259,7 @@ void prepare_next_picture(WorkerPool* pool) {
     const FrameView view = view_of_image_params();
     for (const PreparedPicture& p : prepared)
         if (same_view(p.view, view) && p.maxx == width - 1 && p.maxy == height - 1) return;  // on its way
-    if (prepared.size() == 2) return;
+    if (prepared.size() == static_cast<std::size_t>(pictures_ahead)) return;
     const auto passes = plan_passes(view.p, view.q, view.rangex, view.rangey, width - 1, height - 1);
     PictureOutput output;
     output.width = width;

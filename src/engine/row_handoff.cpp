@@ -1,5 +1,6 @@
 #include "engine/row_handoff.h"
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 
@@ -85,7 +86,11 @@ namespace {
 // screen was there before these jobs), and a worker that is still inside a row writes
 // nothing when it comes out.
 PictureJob* const* lasting_jobs() {
-    static PictureJob* const jobs[3] = {new PictureJob(), new PictureJob(), new PictureJob()};
+    static const std::array<PictureJob*, 1 + pictures_ahead> jobs = [] {
+        std::array<PictureJob*, 1 + pictures_ahead> made{};
+        for (PictureJob*& job : made) job = new PictureJob();
+        return made;
+    }();
     static const bool stopped_at_exit = [] {
         std::atexit([] {
             for (PictureJob* job : jobs) job->stop_within(exit_wait_ms);
@@ -93,13 +98,13 @@ PictureJob* const* lasting_jobs() {
         return true;
     }();
     (void)stopped_at_exit;
-    return jobs;
+    return jobs.data();
 }
 
 }  // namespace
 
 PictureJob& screen_job() { return *lasting_jobs()[0]; }
 
-PictureJob& ahead_job(int n) { return *lasting_jobs()[1 + (n & 1)]; }
+PictureJob& ahead_job(int n) { return *lasting_jobs()[1 + n % pictures_ahead]; }
 
 }  // namespace vx::engine

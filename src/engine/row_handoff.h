@@ -27,7 +27,9 @@ bool await_whole_job(PictureJob& job, std::int64_t until = 0);
 
 // The job the full-screen renderer, the preview and whole frames share (one at a time).
 PictureJob& screen_job();
-// Two more for pictures computed ahead of their turn, one after the other.
+// How many pictures are computed ahead of their turn at once (an animation's next frames),
+// and the jobs they take in turn, n = 0, 1, 2, ...
+inline constexpr int pictures_ahead = 3;
 PictureJob& ahead_job(int n);
 
 }  // namespace vx::engine

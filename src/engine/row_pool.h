@@ -3,6 +3,7 @@
 // picture costs one wake-up and the workers never wait for each other.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -37,9 +38,10 @@ public:
     // The workers asked for, before the system had its say.
     int threads_wanted() const { return wanted_; }
 
-    // Every worker runs job.work once. A job started while another runs follows it: the
-    // workers go on with it as they leave the first, without a wake-up (the job started
-    // before that one is finished first). The job must outlive the matching finish.
+    // Every worker runs job.work once. A job started while others run follows them: the
+    // workers go on with it as they leave the one before, without a wake-up (when every
+    // slot holds a job, the oldest is finished first). The job must outlive the matching
+    // finish.
     void start(PoolJob& job);
     // Returns once no worker is inside `job` any more (at once when it is not running).
     void finish(PoolJob& job);
@@ -49,12 +51,17 @@ public:
     // inside (the job then stays running).
     bool finish_within(PoolJob& job, int ms);
     // Started and not yet finished: any job, or `job`.
-    bool running() const { return slots_[0].job != nullptr || slots_[1].job != nullptr; }
-    bool running(const PoolJob& job) const { return slots_[0].job == &job || slots_[1].job == &job; }
+    bool running() const {
+        return std::any_of(std::begin(slots_), std::end(slots_), [](const Slot& s) { return s.job != nullptr; });
+    }
+    bool running(const PoolJob& job) const {
+        return std::any_of(std::begin(slots_), std::end(slots_), [&](const Slot& s) { return s.job == &job; });
+    }
 
 private:
     // A job and the workers not yet through it. Jobs take the slots in turn: job n is in
-    // slot n % 2, and every worker runs every job in the order they were started.
+    // slot n % slot_count, and every worker runs every job in the order they were started.
+    // Three: an animation's frame being drawn and the two after it.
     struct Slot {
         PoolJob* job = nullptr;  // set by start, cleared by finish (the owner's thread only)
         alignas(64) std::atomic<int> busy{0};
@@ -66,7 +73,8 @@ private:
 
     std::vector<std::thread> workers_;
     int wanted_ = 0;
-    Slot slots_[2];
+    static constexpr int slot_count = 3;
+    Slot slots_[slot_count];
 
     alignas(64) std::atomic<std::uint64_t> generation_{0};  // counts jobs started
     alignas(64) std::mutex mutex_;

@@ -403,23 +403,29 @@ TEST(WorkerPool, JobsStartedWhileOthersRunFollowThemInOrder) {
         OrderedJob first(clock, workers, std::chrono::milliseconds(20));
         OrderedJob second(clock, workers, std::chrono::microseconds(0));
         OrderedJob third(clock, workers, std::chrono::microseconds(0));
+        OrderedJob fourth(clock, workers, std::chrono::microseconds(0));
         pool.start(first);
         pool.start(second);
+        pool.start(third);
         EXPECT_TRUE(pool.running(first));
         EXPECT_TRUE(pool.running(second));
-        pool.start(third);  // the first is finished to make room
+        EXPECT_TRUE(pool.running(third));
+        pool.start(fourth);  // the first is finished to make room
         EXPECT_FALSE(pool.running(first));
         EXPECT_EQ(first.runs(), workers);
-        pool.finish(third);
-        EXPECT_TRUE(pool.running(second));  // finished by its owner only
-        pool.finish(second);
+        pool.finish(fourth);
+        EXPECT_TRUE(pool.running(second));  // finished by their owners only
+        EXPECT_TRUE(pool.running(third));
+        pool.finish();
         EXPECT_FALSE(pool.running());
         for (int w = 1; w <= workers; ++w) {
             EXPECT_LT(first.entered(w), second.entered(w)) << "worker " << w;
             EXPECT_LT(second.entered(w), third.entered(w)) << "worker " << w;
+            EXPECT_LT(third.entered(w), fourth.entered(w)) << "worker " << w;
         }
         EXPECT_EQ(second.runs(), workers);
         EXPECT_EQ(third.runs(), workers);
+        EXPECT_EQ(fourth.runs(), workers);
     }
 }
 

@@ -418,9 +418,9 @@ TEST(FrameEstimatesTest, TheFramesTakeWhatTheLastHoldFoundOfTheirPieces) {
     }
 }
 
-// Start! computes the frames ahead of the drawing, the first two at once: the workers go
-// on to the next frame as they run out of pieces, and a later frame begins only once the
-// frame two before it is done.
+// Start! computes the frames ahead of the drawing, the first three at once: the workers
+// go on to the next frame as they run out of pieces, and a later frame begins only once
+// the frame three before it is done.
 TEST(FrameEstimatesTest, TheRunOverlapsTheFramesComputedAhead) {
     // 20, 10, 10 and 10 ms: 30 ms on two workers.
     const std::vector<ProbedPiece> whole_probe = {
@@ -433,12 +433,16 @@ TEST(FrameEstimatesTest, TheRunOverlapsTheFramesComputedAhead) {
     const Case cases[] = {
         {0, 3, 90.0},  // one after the other
         {8, 1, 20.0},  // every piece on a worker of its own
-        // On two workers the first frame ends at 30 ms, the second (begun with it) at 50;
-        // the third, begun at 30, takes the workers as they come free, from 50 to 80.
-        {2, 3, 80.0},
-        // With workers to spare the first two both end at 20 ms; the third and fourth
-        // wait for them and end at 40.
-        {8, 4, 40.0},
+        // On two workers the frames take the workers as they come free: the first ends at
+        // 30 ms, the second and third (begun with it) at 50 and 80, the fourth (begun once
+        // the first is done) at 100.
+        {2, 4, 100.0},
+        // With workers to spare the first three all end at 20 ms (on 12 workers); the
+        // fourth to sixth wait for them and end at 40.
+        {12, 6, 40.0},
+        // On eight workers the first three share them: 20 ms of the first frame's piece,
+        // the other pieces fitting beside it, so all three end at 20 or 30 ms.
+        {8, 3, 30.0},
     };
     for (const Case& c : cases) {
         FrameEstimates frames;
