@@ -117,7 +117,7 @@ void WorkerPool::finish(PoolJob& job) {
 }
 
 void WorkerPool::finish() {
-    // The older job first: the workers run them in order.
+    // The oldest job first: the workers run them in order.
     const std::uint64_t newest = generation_.load();
     for (std::uint64_t back = slot_count; back-- > 0;) {
         Slot& slot = slots_[(newest + slot_count - back) % slot_count];
