@@ -30,6 +30,9 @@ PictureJob& screen_job();
 // How many pictures are computed ahead of their turn at once (an animation's next frames),
 // and the jobs they take in turn, n = 0, 1, 2, ...
 inline constexpr int pictures_ahead = 3;
+// They all fit on a pool together, so preparing the last of them never waits for an
+// earlier one to end.
+static_assert(pictures_ahead <= WorkerPool::jobs_at_once);
 PictureJob& ahead_job(int n);
 
 }  // namespace vx::engine

@@ -73,7 +73,7 @@ WorkerPool::~WorkerPool() {
 
 void WorkerPool::start(PoolJob& job) {
     const std::uint64_t number = generation_.load() + 1;
-    Slot& slot = slots_[number % slot_count];
+    Slot& slot = slots_[number % jobs_at_once];
     if (slot.job != nullptr) finish_slot(slot, -1);  // the oldest of those started
     slot.job = &job;
     slot.busy.store(threads());
@@ -119,8 +119,8 @@ void WorkerPool::finish(PoolJob& job) {
 void WorkerPool::finish() {
     // The oldest job first: the workers run them in order.
     const std::uint64_t newest = generation_.load();
-    for (std::uint64_t back = slot_count; back-- > 0;) {
-        Slot& slot = slots_[(newest + slot_count - back) % slot_count];
+    for (std::uint64_t back = jobs_at_once; back-- > 0;) {
+        Slot& slot = slots_[(newest + jobs_at_once - back) % jobs_at_once];
         if (slot.job != nullptr) finish_slot(slot, -1);
     }
 }
@@ -146,7 +146,7 @@ void WorkerPool::run(int worker) {
         }
         // The slot's job was written before the generation moved on, and stays until its
         // busy count is 0.
-        Slot& slot = slots_[next % slot_count];
+        Slot& slot = slots_[next % jobs_at_once];
         slot.job->work(worker);
         done = next;
         if (slot.busy.fetch_sub(1) == 1 && owner_waiting_.load()) {

@@ -50,6 +50,10 @@ public:
     // finish(job), waiting at most `ms` milliseconds; false when a worker is still
     // inside (the job then stays running).
     bool finish_within(PoolJob& job, int ms);
+    // Jobs that can be started and not yet finished at once (then the next start waits
+    // for the oldest of them).
+    static constexpr int jobs_at_once = 3;
+
     // Started and not yet finished: any job, or `job`.
     bool running() const {
         return std::any_of(std::begin(slots_), std::end(slots_), [](const Slot& s) { return s.job != nullptr; });
@@ -60,8 +64,8 @@ public:
 
 private:
     // A job and the workers not yet through it. Jobs take the slots in turn: job n is in
-    // slot n % slot_count, and every worker runs every job in the order they were started.
-    // Three: an animation's frame being drawn and the two after it.
+    // slot n % jobs_at_once, and every worker runs every job in the order they were
+    // started.
     struct Slot {
         PoolJob* job = nullptr;  // set by start, cleared by finish (the owner's thread only)
         alignas(64) std::atomic<int> busy{0};
@@ -73,8 +77,7 @@ private:
 
     std::vector<std::thread> workers_;
     int wanted_ = 0;
-    static constexpr int slot_count = 3;
-    Slot slots_[slot_count];
+    Slot slots_[jobs_at_once];
 
     alignas(64) std::atomic<std::uint64_t> generation_{0};  // counts jobs started
     alignas(64) std::mutex mutex_;

@@ -6,13 +6,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <limits>
 #include <random>
 #include <string>
 #include <thread>
-#include <ctime>
-#include <pthread.h>
 #include <vector>
+
+#include <pthread.h>
 
 #include "engine/formulas.h"
 #include "engine/kernels.h"
@@ -497,10 +498,6 @@ TEST(Kernels, AStoppedCallLeavesOnlyFinalCounts) {
     }
 }
 
-// A call stopped while its points were running says what its slowest one may have left:
-// nothing while rows still wait for lanes; once every point has a lane, the steps to its
-// next save and those it has taken, either no more than those left to the cap, over the
-// steps of the call.
 // The processor time a thread has had, in milliseconds.
 double cpu_ms(clockid_t clock) {
     timespec t{};
@@ -508,6 +505,10 @@ double cpu_ms(clockid_t clock) {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
+// A call stopped while its points were running says what its slowest one may have left:
+// nothing while rows still wait for lanes; once every point has a lane, the steps to its
+// next save and those it has taken, either no more than those left to the cap, over the
+// steps of the call.
 TEST(Kernels, AStoppedCallTellsWhatItsSlowestPointMayHaveLeft) {
     // The stop is raised once the computing thread has had `ms` of processor time: on a
     // busy machine it may wait for a core, and a stop by the wall clock could come
