@@ -357,9 +357,23 @@ std::vector<std::pair<std::size_t, int>> FrameEstimates::to_probe_again(std::siz
     std::vector<std::pair<std::size_t, std::vector<int>>> by_frame;
     for (std::size_t i = 0; i < taken; ++i) {
         const std::size_t f = i * n / taken;
+        const Frame& frame = frames_[f];
         std::vector<int> pieces;
-        for (const PieceTimes::Stopped& st : longest_run_first(frames_[f].times.stopped)) pieces.push_back(st.piece);
-        pieces.insert(pieces.end(), frames_[f].unfinished.begin(), frames_[f].unfinished.end());
+        for (const PieceTimes::Stopped& st : longest_run_first(frame.times.stopped)) pieces.push_back(st.piece);
+        // Then the unfinished ones, taken in turn from two orders: the probe's (the edge
+        // first, for pieces slower than their dots say) and by forecast, longest first (a
+        // dot by the edge can make the frame wait on a piece whose own pixels are quick).
+        std::vector<int> longest = frame.unfinished;
+        std::stable_sort(longest.begin(), longest.end(), [&](int a, int b) {
+            return frame.times.ms[static_cast<std::size_t>(a)] > frame.times.ms[static_cast<std::size_t>(b)];
+        });
+        std::vector<char> listed(frame.times.ms.size(), 0);
+        for (std::size_t j = 0; j < longest.size(); ++j)
+            for (int k : {longest[j], frame.unfinished[j]})
+                if (listed[static_cast<std::size_t>(k)] == 0) {
+                    listed[static_cast<std::size_t>(k)] = 1;
+                    pieces.push_back(k);
+                }
         by_frame.emplace_back(f, std::move(pieces));
     }
     std::vector<std::pair<std::size_t, int>> pieces;

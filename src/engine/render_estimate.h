@@ -180,9 +180,9 @@ public:
     // The pieces worth probing on while the last frame is held (its hold gives them the
     // time the short ones did not): of every frame, those its probe left running past
     // their forecast, computed again from their start, longest run first, then the others
-    // it did not finish, in its order; the first of every frame, then the second of every
-    // frame and so on. Of at most `frames` frames, spread over the run. Each is a frame
-    // (in the order added) and a piece.
+    // it did not finish, taken in turn from its order and by forecast, longest first; the
+    // first of every frame, then the second of every frame and so on. Of at most `frames`
+    // frames, spread over the run. Each is a frame (in the order added) and a piece.
     std::vector<std::pair<std::size_t, int>> to_probe_again(std::size_t frames) const;
     // What such a probe, run for `probe_ms`, found of the pieces of frame `frame`: a piece
     // done takes what it took; one still running when the probe ended takes what it ran

@@ -353,8 +353,9 @@ TEST(FrameEstimatesTest, TheShortProbesTakeTheLongOnesStretchesInRank) {
 }
 
 // The last frame's hold probes on the pieces the short holds left: of every frame those
-// stopped past their forecast, longest run first, then the others unfinished in the
-// frame's probe order, the first of every frame before the second of any.
+// stopped past their forecast, longest run first, then the others unfinished, in turn
+// from the frame's probe order and by forecast, the first of every frame before the
+// second of any.
 TEST(FrameEstimatesTest, ProbesOnTheStoppedPiecesFirstThenTheUnfinished) {
     // Pieces 0 and 1 stopped past their forecast, 1 longer; 2 done; 3 not begun.
     const std::vector<ProbedPiece> first = {{0, 30.0, false, 0.0}, {1, 50.0, false, 0.0}, {2, 10.0, true, 0.0}};
@@ -372,6 +373,12 @@ TEST(FrameEstimatesTest, ProbesOnTheStoppedPiecesFirstThenTheUnfinished) {
     FrameEstimates unordered;
     ASSERT_TRUE(unordered.add(four_forecasts, first, 50.0, 2, 1.0, 1000.0, 0.0));
     EXPECT_EQ(unordered.to_probe_again(64), (Pieces{{0, 1}, {0, 0}}));
+    // Nothing probed: the longest forecast, the first in order, the next longest, the
+    // next in order, and so on, each piece once.
+    FrameEstimates forecast_first;
+    ASSERT_TRUE(forecast_first.add(std::vector<double>{10.0, 10.0, 50.0, 30.0, 10.0}, {}, 50.0, 2, 1.0, 1000.0, 0.0,
+                                   std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(forecast_first.to_probe_again(64), (Pieces{{0, 2}, {0, 0}, {0, 3}, {0, 1}, {0, 4}}));
 }
 
 // What the last hold found of an earlier frame's pieces replaces what its short hold told:
