@@ -108,6 +108,8 @@ public:
     // the last of them lands).
     bool wait_all(int slice_ms);
     bool all_done() const { return rows_left_.load() == 0; }
+    // Stands for every row where a row is asked for (what the owner sleeps on in wait_all).
+    static constexpr int all_rows = -2;
     // Computes one piece not yet taken on the calling thread, when the owner helps and no
     // piece of the job can take long (the caller is back at the keyboard well within the
     // time Escape has); false when none is left, or a piece might be slow.
@@ -162,8 +164,6 @@ private:
         JobBuffer<std::uint32_t> counts;
         std::int64_t busy_ns = 0;  // time inside the kernels, when the pieces are timed
     };
-
-    static constexpr int all_rows = -2;  // what the owner sleeps on in wait_all
 
     void run_piece(int index, Scratch& scratch);
     // Sleeps until row `sleeper` (or every row: all_rows) is done, at most slice_ms.

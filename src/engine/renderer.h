@@ -50,9 +50,8 @@ std::pair<int, int> resolution_screen_size();
 // the image parameters as they stand (at RESO), so that the work overlaps what the
 // caller does first (an animation draws and writes its last frame meanwhile). Up to
 // pictures_ahead (row_handoff.h) are prepared, in the order they will be drawn;
-// START_FRACTAL takes the next one up
-// when nothing changed. It never reads a key or touches the screen. `pool`: the workers
-// that compute it (the shared pool unless given).
+// START_FRACTAL takes the next one up when nothing changed. It never reads a key or
+// touches the screen. `pool`: the workers that compute it (the shared pool unless given).
 void prepare_next_picture(WorkerPool* pool = nullptr);
 // Abandons the pictures prepared above that will not be drawn.
 void drop_prepared_picture();

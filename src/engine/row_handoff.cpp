@@ -21,16 +21,17 @@ constexpr int exit_wait_ms = 100;
 
 using PollClock = std::chrono::steady_clock;
 
-// Waits until `done()` (row `row` of `job`, or every row: `row` < 0), computing short
-// pieces of the job meanwhile when it lets its owner help. About every key_poll_ms of the
-// wait `poll()` is asked whether to go on (`polled`: when it last was). False when the
-// job was stopped or `poll` said no.
+// Waits until row `row` of `job` is done (or every row: PictureJob::all_rows),
+// computing short pieces of the job meanwhile when it lets its owner help. About every
+// key_poll_ms of the wait `poll()` is asked whether to go on (`polled`: when it last
+// was). False when the job was stopped or `poll` said no.
 template <class Poll>
 bool wait_polling(PictureJob& job, int row, PollClock::time_point& polled, Poll poll) {
-    const auto done = [&] { return row < 0 ? job.all_done() : job.row_done(row); };
+    const bool every_row = row == PictureJob::all_rows;
+    const auto done = [&] { return every_row ? job.all_done() : job.row_done(row); };
     while (!done()) {
         const bool helped = job.help_briefly();
-        if (!helped && (row < 0 ? job.wait_all(key_poll_ms) : job.wait_row(row, key_poll_ms))) return true;
+        if (!helped && (every_row ? job.wait_all(key_poll_ms) : job.wait_row(row, key_poll_ms))) return true;
         if (job.stopped()) return false;
         if (helped && PollClock::now() - polled < std::chrono::milliseconds(key_poll_ms)) continue;
         polled = PollClock::now();
@@ -75,7 +76,7 @@ bool await_whole_job(PictureJob& job, std::int64_t until) {
         platform::mark_busy();
         return !platform::kbhit() && (until == 0 || platform::now_us() < until);
     };
-    return wait_polling(job, -1, polled, poll);
+    return wait_polling(job, PictureJob::all_rows, polled, poll);
 }
 
 namespace {
