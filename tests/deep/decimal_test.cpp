@@ -55,7 +55,7 @@ TEST(Decimal, ReadsThousandsOfDigitsAndRoundsThemCorrectly) {
     ASSERT_TRUE(Decimal::parse(above, d, error));
     EXPECT_EQ(d.to_double(), std::nextafter(1.0, 2.0));
     // At the edge of the exponents the plain form still reads back.
-    for (const std::string edge : {"1" + std::string(4999, '1') + "e989000", "0." + std::string(4999, '3') + "e-990000"}) {
+    for (const std::string& edge : {"1" + std::string(4999, '1') + "e989000", "0." + std::string(4999, '3') + "e-990000"}) {
         ASSERT_TRUE(Decimal::parse(edge, d, error)) << error;
         Decimal again;
         ASSERT_TRUE(Decimal::parse(d.plain_text(), again, error)) << error;
