@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # tools/slurm/render-array.sh on a one-node Slurm cluster started here: munged with a key
 # of its own, slurmctld and slurmd, every file of theirs in one temporary folder, ports
-# of their own. Runs a 4-task array over a 40-frame animation, compares every frame with
-# one sequential run, and stops the daemons it started (by their process ids).
+# of their own. Submits arrays of several forms over a 40-frame animation: a range, with
+# or without a step and a limit, must render every frame exactly once and equal to one
+# sequential run; any other form must fail in every task with the script's message. Stops
+# the daemons it started (by their process ids).
 #
 #   check_slurm_array.sh VORBELIX_RENDER_EXE REPO_DIR
 #
@@ -96,7 +98,7 @@ if [ "$ready" != 1 ]; then
     exit 77
 fi
 
-# The animation, rendered once in a row and once as a 4-task array.
+# The animation, and its frames rendered once in a row for the arrays to equal.
 cp -R "$repo/data/palettes" "$work/palettes"
 cat >"$work/zoom.toml" <<TOML
 formula = "Mandelbrot"
@@ -113,22 +115,108 @@ q = 0.131825904
 zoom = 5000.0
 iter = 600
 TOML
-mkdir -p "$work/one" "$work/array"
-(cd "$work" && "$render" --animation zoom.toml --size 96x72 --quiet -o one/f%03d.png)
-(cd "$work" && VORBELIX_RENDER=$render sbatch --wait --quiet --array=1-4 --output="$work/task-%a.out" \
-    "$repo/tools/slurm/render-array.sh" zoom.toml 'array/f%03d.png' --size 96x72) || {
-    echo "the array job failed:"
-    cat "$work"/task-*.out 2>/dev/null || true
-    echo "0 passed, 1 failed"
-    exit 1
+# (Frames at one depth under the folder: a frame names its palette relative to itself.)
+mkdir -p "$work/one/frames"
+(cd "$work" && "$render" --animation zoom.toml --size 64x48 --quiet -o one/frames/f%03d.png)
+
+# The program behind a shim that notes, per array task, the frames it was given.
+cat >"$work/render-noted" <<SHIM
+#!/bin/sh
+case " \$* " in *" --frames "*) echo "\$*" >>"\$FRAMES_NOTED/\$SLURM_ARRAY_TASK_ID" ;; esac
+exec "$render" "\$@"
+SHIM
+chmod +x "$work/render-noted"
+
+# Every index of an --array form, one a line (pieces A, A-B or A-B:S, a %N limit dropped).
+indexes_of() {
+    local piece from to by
+    for piece in $(echo "${1%\%*}" | tr , ' '); do
+        from=${piece%%[-:]*}
+        to=$from by=1
+        case $piece in *-*) to=${piece#*-} to=${to%:*} ;; esac
+        case $piece in *:*) by=${piece#*:} ;; esac
+        seq "$from" "$by" "$to"
+    done | sort -n -u
 }
 
-if diff -r "$work/one" "$work/array" >/dev/null && [ "$(ls "$work/array" | wc -l)" = 40 ]; then
-    echo "40 frames from 4 array tasks equal one run"
-    echo "1 passed, 0 failed"
-    exit 0
-fi
-echo "the array's frames differ from one run:"
-diff -rq "$work/one" "$work/array" | head -n 5 || true
-echo "0 passed, 1 failed"
-exit 1
+# Each frame of the 40 and how many tasks were given it, "FRAME TIMES" a line.
+frames_given() {
+    local -
+    set +o pipefail # no task given any frame is an answer too
+    cat "$1"/noted/* 2>/dev/null | grep -o -- '--frames [0-9]*-[0-9]*' | cut -d' ' -f2 | tr - ' ' |
+        while read -r from to; do seq "$from" "$to"; done | cat - <(seq 40) | sort -n | uniq -c |
+        awk '{ print $2, $1 - 1 }'
+}
+
+# render: every task renders its share, every frame once, the array succeeds.
+# refuse: every task fails with the message and renders nothing.
+# fail: a list that passes for a stepped range (1-9:4); its task off the steps refuses,
+#   so the array fails, and no frame is given twice.
+cases=(
+    "1-4               render"
+    "1-16:4            render"
+    "3-15:3%2          render"
+    "5,6,7-9           render"
+    "2,4,6,8           refuse"
+    "1-3,10,20-30:5    refuse"
+    "1,2,9-12:4        fail"
+)
+# All arrays at once, each waited for by its own sbatch.
+waits=()
+for case in "${cases[@]}"; do
+    read -r form _ <<<"$case"
+    dir=$work/case-$((${#waits[@]} + 1))
+    mkdir -p "$dir/noted" "$dir/frames"
+    echo 0 >"$dir/status"
+    (cd "$work" && FRAMES_NOTED=$dir/noted VORBELIX_RENDER=$work/render-noted \
+        sbatch --wait --parsable --array="$form" --output="$dir/task-%a.out" --error="$dir/task-%a.err" \
+        "$repo/tools/slurm/render-array.sh" zoom.toml "$dir/frames/f%03d.png" --size 64x48 \
+        >"$dir/job" 2>"$dir/sbatch.err" || echo $? >"$dir/status") &
+    waits+=($!)
+done
+wait "${waits[@]}"
+
+message="cannot tell its place in the array"
+passed=0 failed=0
+for i in "${!cases[@]}"; do
+    read -r form want <<<"${cases[$i]}"
+    dir=$work/case-$((i + 1))
+    status=$(cat "$dir/status")
+    # "INDEX STATE" for each task, from the controller's records.
+    states=$(scontrol show job -o "$(cut -d';' -f1 "$dir/job")" 2>/dev/null |
+        awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] } print f["ArrayTaskId"], f["JobState"] }' || true)
+    refused=$( (grep -l "$message" "$dir"/task-*.err 2>/dev/null || true) | sed 's/.*task-\([0-9]*\)\.err/\1/' | sort -n)
+    faults=()
+    case $want in
+    render)
+        [ "$status" = 0 ] || faults+=("the array ended with status $status")
+        wrong=$(frames_given "$dir" | awk '$2 != 1 { printf "%s (%s) ", $1, $2 }')
+        [ -z "$wrong" ] || faults+=("frames not given to exactly one task (and to how many): $wrong")
+        diff -r "$work/one/frames" "$dir/frames" >/dev/null || faults+=("its frames differ from one run")
+        ;;
+    refuse)
+        [ "$status" != 0 ] || faults+=("the array ended with status 0")
+        [ "$refused" = "$(indexes_of "$form")" ] ||
+            faults+=("of tasks $(indexes_of "$form" | paste -sd ' ') only [$(paste -sd ' ' <<<"$refused")] said they cannot tell their place")
+        failed_tasks=$(awk '$2 == "FAILED" { print $1 }' <<<"$states" | sort -n)
+        [ "$failed_tasks" = "$(indexes_of "$form")" ] || faults+=("of them only [$(paste -sd ' ' <<<"$failed_tasks")] failed")
+        [ -z "$(ls "$dir/noted")" ] || faults+=("tasks $(ls "$dir/noted" | paste -sd ' ') rendered")
+        ;;
+    fail)
+        [ "$status" != 0 ] || faults+=("the array ended with status 0")
+        [ -n "$refused" ] || faults+=("no task said it cannot tell its place")
+        twice=$(frames_given "$dir" | awk '$2 > 1 { printf "%s ", $1 }')
+        [ -z "$twice" ] || faults+=("frames given to more than one task: $twice")
+        ;;
+    esac
+    if [ ${#faults[@]} = 0 ]; then
+        echo "--array=$form: $want, as it must"
+        passed=$((passed + 1))
+    else
+        echo "--array=$form: $(printf '%s; ' "${faults[@]}")"
+        head -n 3 "$dir"/task-*.err "$dir/sbatch.err" 2>/dev/null || true
+        failed=$((failed + 1))
+    fi
+done
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
