@@ -4,33 +4,51 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace vx::platform {
 
-// Writes `bytes` to `host_path` through a hidden temporary file beside it (".NAME.XXXXXX")
-// that is renamed over the target only when everything was written, flushed and closed:
-// on failure the target is untouched and no temporary file is left. True on success.
+// Writes `bytes` to `host_path` through a hidden temporary file beside it that is renamed
+// over the target only when everything was written, flushed and closed: on failure the
+// target is untouched and no temporary file is left. True on success.
+//
+// A link is never replaced: the file at the end of its chain (relative texts read from
+// the link's own folder) is, with its temporary file in that file's folder; a dangling
+// link gets the file it names, as a shell's `>` would. A link of /proc (/proc/self/fd/N)
+// is followed when its text names the very file the link opens; a pipe, a terminal or a
+// deleted file behind it is refused.
 //
 // Refused, with nothing written, when the target exists and the user may not write to it
-// (a write-protected file: EACCES; a read-only file system: EROFS) or when it is not a
-// regular file (a folder: EISDIR; a FIFO or a device: EINVAL). A replaced file keeps the
-// permissions it had; a new one gets what the umask leaves of 0666. Temporary files of
-// the same name that a killed run left behind are removed first. `error`, when given,
-// receives the errno value of a failure, for a message.
+// (a write-protected file: EACCES; a read-only file system: EROFS), when it is not a
+// regular file (a folder: EISDIR; a FIFO, a device or a /proc link that cannot be
+// followed: EINVAL) or when its links loop (ELOOP). A replaced file keeps the permissions
+// it had; a new one gets what the umask leaves of 0666. `error`, when given, receives the
+// errno value of a failure, for a message.
+//
+// The temporary file is named ".NAME.vorbelix-PID-XXXXXX": the writer's process id and six
+// random letters or digits, NAME cut short (between UTF-8 characters) so that the whole
+// fits the 255-byte name limit for any legal target name. Such files of the same NAME
+// that a killed run left behind are removed first: only when their pid is no running
+// process and no one holds their lock. Nothing of any other shape is ever removed.
 bool write_file_atomically(const std::string& host_path, std::span<const char> bytes, int* error = nullptr);
+
+// The start of the name of a temporary file that the writer with process id `pid` makes
+// for a target called `name`: ".NAME.vorbelix-PID-", the random part follows.
+std::string temporary_name_start(std::string_view name, long pid);
 
 // A file written piece by piece under a hidden temporary name beside its target, locked,
 // and put in place only when whole: what write_file_atomically does in one call.
 struct FileBeside {
     std::string folder;     // empty or ending in '/'
-    std::string name;       // the target's name in it
+    std::string name;       // the target's name in it (the file a link leads to)
     std::string temporary;  // the hidden file's path
     int fd = -1;            // open while the file is being written
     int mode = -1;          // the mode of the file it replaces; -1 for a new file
 };
 
-// Refuses the target as write_file_atomically does, removes the temporary files a killed
-// run left of this name, and opens a new one with the mode the file will have.
+// Refuses the target as write_file_atomically does, follows its links, removes the
+// temporary files a killed run left of this name, and opens a new one with the mode the
+// file will have. `folder` and `name` are then those of the file at the end of the links.
 bool begin_file_beside(const std::string& host_path, FileBeside& file, int* error = nullptr);
 // The two halves of that: the refusal and the removal, on the thread that keeps the
 // folder index, and the opening, which may run on any thread.

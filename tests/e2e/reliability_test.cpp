@@ -11,6 +11,7 @@
 
 #include "platform/pcx.h"
 #include "platform/video.h"
+#include "support/left_by_killed_run.h"
 #include "support/normal_user.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
@@ -84,7 +85,7 @@ TEST(Reliability, KilledRenderRunsLeaveOnlyWholeFrames) {
         // A kill outright may leave the hidden temporary file of the frame being written
         // (one is added here, as of a kill in the last frame): the same run again writes
         // every frame and leaves none of them.
-        dir.write("frames/.f300.pcx.Q7w2Ex", "half a frame");
+        dir.write("frames/" + left_by_killed_run("f300.pcx"), "half a frame");
         dir.write("again.txt", "idle 5\nkey space\n" + menu(1) + dialog(144) + animation(2) + "type 300\nkey enter\n" +
                                    animation(3) + "type frames\\f\nkey enter\n" + animation(5) + "idle 30\n");
         const auto again = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "again.txt"}});

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/pcx.h"
+#include "support/left_by_killed_run.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
 #include "support/script_steps.h"
@@ -97,7 +98,7 @@ TEST(Signals, EndAnAnimationWithWholeFramesOnly) {
         SCOPED_TRACE(strsignal(signal));
         ProgramDir dir;
         fs::create_directory(dir.path / "frames");
-        dir.write("frames/.f001.pcx.Kx3q9Z", "half a frame of a run killed before");
+        dir.write("frames/" + left_by_killed_run("f001.pcx"), "half a frame of a run killed before");
         dir.write("run.txt", "idle 5\nkey space\n" + menu(1) + dialog(36) + animation(2) + "type 400\nkey enter\n" +
                                  animation(3) + "type frames\\f\nkey enter\n" + animation(5) + "wait 100000000\n");
         const pid_t pid = start_program(dir.path, {}, {{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"}}});
