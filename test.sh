@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test through CTest. Needs no display.
+# test through CTest; then builds the threaded parts (engine, animation, render and deep
+# tests, the worker pool's among them) with ThreadSanitizer and runs those. Needs no
+# display.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
@@ -8,5 +10,11 @@ vorbelix_setup "${VORBELIX_BUILD_PACKAGES[@]}" "${VORBELIX_TEST_PACKAGES[@]}"
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORBELIX_SANITIZE=ON >/dev/null
 cmake --build build/sanitize
-cd build/sanitize
-ctest --output-on-failure -j "$(nproc)"
+(cd build/sanitize && ctest --output-on-failure -j "$(nproc)")
+
+# A ThreadSanitizer report ends the test program with a failing status.
+threaded=(engine anim render deep)
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORBELIX_TSAN=ON >/dev/null
+cmake --build build/tsan --target "${threaded[@]/%/_tests}"
+cd build/tsan
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j "$(nproc)" -L "^($(IFS='|'; echo "${threaded[*]}"))\$"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -101,17 +100,12 @@ bool PictureJob::begin(WorkerPool& pool, const PictureFormula& formula, std::spa
 
     const bool counts = output_.kind == PictureOutput::Kind::counts;
     steps_kept_ = counts && steps_wanted_;
-    const bool own = !counts && output_.out == nullptr;
+    own_pixels_used_ = !counts && output_.out == nullptr;
     const auto frame = static_cast<std::size_t>(std::max(0, output_.width)) * static_cast<std::size_t>(std::max(0, output_.height));
     if (!pending_.reserve(static_cast<std::size_t>(rows) + 1) || !piece_done_.reserve(pieces_.size() + 1) ||
         !last_count_.reserve(static_cast<std::size_t>(rows) + 1) || (counts && !counts_.reserve(counted + 1)) ||
-        (steps_kept_ && !steps_.reserve(counted + 1)) ||
-        (own && !own_pixels_.reserve(frame + 1)))
+        (steps_kept_ && !steps_.reserve(counted + 1)) || (own_pixels_used_ && !own_pixels_.reserve(counted + 1)))
         return false;
-    if (own) {
-        output_.out = own_pixels_.data();
-        output_.stride = output_.width;
-    }
     passes_cover_picture_ = counted == frame && covers_each_pixel_once(passes_, output_.width, output_.height);
     scratch_.resize(static_cast<std::size_t>(pool.threads()) + 1);
     for (Scratch& s : scratch_) s.busy_ns = 0;
@@ -208,6 +202,11 @@ void PictureJob::run_piece(int index, Scratch& scratch) {
         const std::uint32_t* row = result + static_cast<std::size_t>(r) * stride;
         if (ends_row) last_count_[static_cast<std::size_t>(first + r)] = row[piece.columns - 1];
         if (counts) continue;
+        if (own_pixels_used_) {
+            std::uint8_t* line = own_pixels_.data() + count_at_[static_cast<std::size_t>(first + r)] + piece.column;
+            for (int i = 0; i < piece.columns; ++i) line[i] = colour_byte(row[i]);
+            continue;
+        }
         std::uint8_t* line = output_.out + static_cast<std::ptrdiff_t>(pass.first_row + 2 * (piece.row + r)) * output_.stride +
                              pass.first_column + 2 * piece.column;
         for (int i = 0; i < piece.columns; ++i) line[2 * i] = colour_byte(row[i]);
@@ -273,28 +272,28 @@ void PictureJob::copy_row(int row, std::uint8_t* screen, std::ptrdiff_t stride) 
     const auto p = static_cast<std::size_t>(std::upper_bound(row_base_.begin(), row_base_.end(), row) - row_base_.begin() - 1);
     const PassPlan& pass = passes_[p];
     const int y = pass.first_row + 2 * (row - row_base_[p]);
-    const std::uint8_t* from = output_.out + static_cast<std::ptrdiff_t>(y) * output_.stride + pass.first_column;
+    const std::uint8_t* from = own_pixels_.data() + count_at_[static_cast<std::size_t>(row)];
     std::uint8_t* to = screen + static_cast<std::ptrdiff_t>(y) * stride + pass.first_column;
-    // Every other byte from the first: the pixels of this pass, the others left alone.
-    const int span = 2 * static_cast<int>(pass.columns.size()) - 1;
+    // The row's pixels go to every other byte from its first; the pixels of the other
+    // passes between them are left alone. Only this row's bytes are read: the workers may
+    // be writing the rows beside it.
+    const int columns = static_cast<int>(pass.columns.size());
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i mine = _mm_set1_epi16(0x00FF);
-    for (; i + 16 <= span; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(_mm_and_si128(mine, a), _mm_andnot_si128(mine, b)));
+    const __m128i others = _mm_set1_epi16(static_cast<short>(0xFF00));
+    // Whole blocks of 16 screen bytes that end within the row's span.
+    for (; i + 8 <= columns && 2 * i + 16 <= 2 * columns - 1; i += 8) {
+        const __m128i mine = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i)), _mm_setzero_si128());
+        const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + 2 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * i), _mm_or_si128(mine, _mm_and_si128(others, there)));
     }
 #endif
-    for (; i < span; i += 2) to[i] = from[i];
+    for (; i < columns; ++i) to[2 * i] = from[i];
 }
 
 bool PictureJob::copy_picture(std::uint8_t* screen, std::ptrdiff_t stride) const {
     if (!passes_cover_picture_) return false;
-    const auto width = static_cast<std::size_t>(output_.width);
-    for (int y = 0; y < output_.height; ++y)
-        std::memcpy(screen + static_cast<std::ptrdiff_t>(y) * stride, output_.out + static_cast<std::ptrdiff_t>(y) * output_.stride,
-                    width);
+    for (int row = 0; row < rows(); ++row) copy_row(row, screen, stride);
     return true;
 }
 

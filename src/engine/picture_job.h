@@ -61,7 +61,8 @@ struct PictureFormula {
 struct PictureOutput {
     enum class Kind { colours, counts } kind = Kind::colours;
     // colours: pixel (x, y) at out[y * stride + x]; no `out` means a buffer of the job's
-    // own of width * height bytes (a picture computed ahead, off the screen).
+    // own, which the owner copies to the screen with copy_row or copy_picture (the
+    // screen's pictures and those computed ahead: the workers never write the screen).
     std::uint8_t* out = nullptr;
     std::ptrdiff_t stride = 0;
     int width = 0;
@@ -184,8 +185,9 @@ private:
     JobBuffer<std::uint32_t> last_count_;
     JobBuffer<std::uint32_t> counts_;
     JobBuffer<std::uint32_t> steps_;
-    JobBuffer<std::uint8_t> own_pixels_;
+    JobBuffer<std::uint8_t> own_pixels_;  // the colours of each row, laid out as counts_
     bool passes_cover_picture_ = false;  // every pixel of the output lies in one pass
+    bool own_pixels_used_ = false;       // colours kept in own_pixels_, pass by pass
     bool owner_helps_ = false;
     bool pieces_short_ = false;  // no piece can take long, even at the cap
     std::vector<Scratch> scratch_;  // one per worker, the caller's first

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -9,12 +11,25 @@ namespace vx::engine {
 
 namespace {
 
+// For tests: a gate before every piece of every probe.
+std::atomic<bool> pieces_held{false};
+std::mutex hold_mutex;
+std::condition_variable hold_released;
+
 std::int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 }  // namespace
+
+void hold_probe_pieces(bool held) {
+    {
+        std::lock_guard lock(hold_mutex);
+        pieces_held.store(held);
+    }
+    hold_released.notify_all();
+}
 
 PictureProbe::~PictureProbe() { stop(); }
 
@@ -62,6 +77,10 @@ std::vector<std::vector<ProbedPiece>> PictureProbe::stop_all() {
     std::vector<std::vector<ProbedPiece>> probed;
     if (pool_ == nullptr) return probed;
     stop_.store(true);
+    if (pieces_held.load()) {
+        std::lock_guard lock(hold_mutex);
+        hold_released.notify_all();
+    }
     pool_->finish(*this);
     pool_ = nullptr;
     const std::int64_t now = now_ns();
@@ -82,6 +101,11 @@ std::vector<std::vector<ProbedPiece>> PictureProbe::stop_all() {
 void PictureProbe::work(int worker) {
     std::uint32_t* counts = counts_[static_cast<std::size_t>(worker)].data();
     while (!stop_.load(std::memory_order_relaxed)) {
+        if (pieces_held.load(std::memory_order_relaxed)) {
+            std::unique_lock lock(hold_mutex);
+            hold_released.wait(lock, [this] { return !pieces_held.load() || stop_.load(); });
+            continue;
+        }
         const int i = next_.fetch_add(1);
         if (i >= static_cast<int>(tasks_.size())) return;
         const ProbeTask& task = tasks_[static_cast<std::size_t>(i)];

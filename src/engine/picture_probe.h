@@ -31,6 +31,10 @@ struct ProbeTask {
     int piece = 0;
 };
 
+// For tests: while held, no probe begins a further piece, so one that has pieces left
+// stays busy, whatever the machine's speed, until it is released or stopped.
+void hold_probe_pieces(bool held);
+
 class PictureProbe final : public PoolJob {
 public:
     PictureProbe() = default;

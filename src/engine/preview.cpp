@@ -134,6 +134,8 @@ void end_preview_probe() {
 
 bool preview_probe_busy() { return pending.probe.running() && !pending.probe.finished(); }
 
+int preview_probe_frames_again() { return pending.probe.running() ? static_cast<int>(pending.again.size()) : 0; }
+
 void begin_preview_frames() {
     end_preview_probe();
     drop_held_frames();

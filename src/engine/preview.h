@@ -30,6 +30,9 @@ void add_preview_work(double milliseconds);
 void end_preview_probe();
 // True while the last whole preview's probe is still computing pieces of the picture.
 bool preview_probe_busy();
+// How many earlier frames of a preview run the running probe computes pieces of again,
+// beside its own picture (0 when none runs).
+int preview_probe_frames_again();
 // An animation's preview run: from begin_preview_frames on, the shares of whole previews
 // are kept back until end_preview_frames (which ends the last probe first) adds them.
 // Then the pieces a frame's short probe left running take longer than the usual

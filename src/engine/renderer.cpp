@@ -119,9 +119,10 @@ public:
 
 // The rows of one pass as the walk takes them; the workers have computed them (or are
 // at it). With the pixel sound on, the pixels are drawn here through SETPOINT in the
-// walk's order; else the colour bytes are on the screen already (or, for a picture
-// computed ahead, in its own buffer: copied to the screen row by row as the walk takes
-// them when `shown`, else once the walk is over) and only the walk's values move on. The
+// walk's order; else the colour bytes are in the job's own buffer, copied to the screen
+// row by row as the walk takes them when `shown` (for a picture computed ahead and
+// waited for whole, once the walk is over), and only the walk's values move on. The
+// workers never write into the screen itself, which the window reads at every poll. The
 // rows walked, counted from the pass's first.
 int run_pass(PictureJob& job, int p, bool sound, bool shown) {
     const PassPlan& pass = job.pass(p);
@@ -162,6 +163,12 @@ void copy_walked_rows(const PictureJob& job, const std::vector<int>& walked) {
             job.copy_row(job.first_row_of(p) + r, display.pixels.data(), display.width);
 }
 
+void copy_done_rows(PictureJob& job) {
+    job.finish();
+    for (int row = 0; row < job.rows(); ++row)
+        if (job.row_done(row)) job.copy_row(row, display.pixels.data(), display.width);
+}
+
 void compute_passes() {
     const int fractaltype = fractal_type();
     const auto passes = plan_passes(P, Q, RANGEX, RANGEY, MAXX, MAXY);
@@ -173,7 +180,7 @@ void compute_passes() {
     const bool sound = MUSIC == 1;
     const bool adopt = prepared_for(view, MAXX, MAXY);
     PictureJob* job = &screen_job();
-    bool shown_as_walked = false;
+    bool shown_as_walked = true;
     if (adopt) {
         job = prepared.front().job;
         prepared.erase(prepared.begin());
@@ -183,8 +190,7 @@ void compute_passes() {
         // when a key came) goes on the screen row by row as the walk takes its rows.
         if (await_whole_job(*job, display.presents_held_until)) {
             job->finish();
-        } else {
-            shown_as_walked = true;
+            shown_as_walked = false;
         }
     } else {
         drop_prepared_picture();
@@ -193,8 +199,8 @@ void compute_passes() {
         if (sound) {
             output.kind = PictureOutput::Kind::counts;
         } else {
-            output.out = display.pixels.data();
-            output.stride = display.width;
+            output.width = display.width;
+            output.height = display.height;
         }
         if (!job->begin(shared_worker_pool(), formula_of(view), passes, output)) {
             static bool told = false;
@@ -206,7 +212,10 @@ void compute_passes() {
     }
     std::vector<int> walked;
     for (int p = 0; p < job->passes(); ++p) walked.push_back(run_pass(*job, p, sound, shown_as_walked));
-    if (!sound && !shown_as_walked && job->output().out != display.pixels.data()) copy_walked_rows(*job, walked);
+    if (!sound && !shown_as_walked) copy_walked_rows(*job, walked);
+    // A picture of the screen's own stopped by Escape holds every row finished by then,
+    // walked or not, as when the workers drew into the screen.
+    if (!sound && !adopt) copy_done_rows(*job);
     job->finish();
     mark_drawn();
 }

@@ -27,7 +27,7 @@
 #include "platform/screen_store.h"
 #include "platform/video.h"
 #include "support/menu_fixture.h"
-#include "support/real_clock_backend.h"
+#include "support/watched_backend.h"
 #include "ui/keep_in_view.h"
 
 namespace vx::testing {
@@ -157,15 +157,17 @@ TEST_F(AnimationMenuTest, APreviewRunIsSeenFrameByFrame) {
     EXPECT_EQ(TEMP_TIME8, 0);
 }
 
-// On the real clock the last frame of a run with slow pieces is held past a single
+// Where a person watches, the last frame of a run with slow pieces is held past a single
 // preview's limit while its probe times them: the script's idle, thousands of polls of a
-// millisecond with nothing drawn, comes to its end with the frame still held.
+// millisecond with nothing drawn, comes to its end with the frame still held. The probe's
+// pieces are held, so it is still busy then on any machine.
 TEST_F(AnimationMenuTest, TheLastFrameOfARunIsHeldPastASinglePreviewWhileItsProbeRuns) {
+    HeldProbes held_probes;
     slow_picture();
     set_start();
     set_end();
     NRFRAMES = 2;
-    use_backend(std::make_unique<RealClockBackend>());
+    use_backend(std::make_unique<WatchedBackend>());
     constexpr long polls = 3200;  // at least 3.2 s
     static_assert(polls * 1000 > ui::PREVIEW_TIMED_US);
     run_menu(animation_button(4) + "idle " + std::to_string(polls) + "\n");

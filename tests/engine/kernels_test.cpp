@@ -435,6 +435,13 @@ TEST(Kernels, AFlagRaisedBeforehandStopsTheCallBeforeItWritesAnything) {
     EXPECT_EQ(counts[0], reference_count(mandel, p1[0], 0.0, 1000, exponent));
 }
 
+// The processor time a thread has had, in milliseconds.
+double cpu_ms(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 // A call with points that cannot finish, stopped from another thread while it runs: it
 // returns false, and every count it wrote is final (the reference's); the rest are as
 // they were.
@@ -459,14 +466,22 @@ TEST(Kernels, AStoppedCallLeavesOnlyFinalCounts) {
         const std::vector<double> q1(24, 0.0);
         const double iter = 4e9;
         std::vector<std::uint32_t> counts(static_cast<std::size_t>(n) * q1.size(), 12345);
+        // The flag is raised once the computing thread has had 20 ms of processor time, so
+        // that on a busy machine the first rows are always counted before it.
+        clockid_t computing{};
+        ASSERT_EQ(pthread_getcpuclockid(pthread_self(), &computing), 0);
+        const double from = cpu_ms(computing);
         std::atomic<bool> stop{false};
+        std::atomic<bool> returned{false};
         std::thread raiser([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            while (!returned && cpu_ms(computing) - from < 20)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
             stop = true;
         });
         const bool finished =
             count_rows_with(c.path, c.type, p1.data(), n, q1.data(), static_cast<int>(q1.size()), iter, exponent,
                             counts.data(), &stop);
+        returned = true;
         raiser.join();
         EXPECT_FALSE(finished) << "formula " << c.type << ", path " << kernel_path_name(c.path);
         int written = 0, untouched = 0;
@@ -496,13 +511,6 @@ TEST(Kernels, AStoppedCallLeavesOnlyFinalCounts) {
             EXPECT_GT(untouched, 0) << "formula " << c.type << ", path " << kernel_path_name(c.path);
         }
     }
-}
-
-// The processor time a thread has had, in milliseconds.
-double cpu_ms(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 // A call stopped while its points were running says what its slowest one may have left:

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -209,6 +212,36 @@ void expect_whole_rows_only(const PictureJob& job, const std::vector<std::uint8_
     }
 }
 
+// Keeps every worker of `pool` from its making until release(): jobs started meanwhile
+// wait behind it, however fast the machine.
+class HeldWorkers final : public PoolJob {
+public:
+    explicit HeldWorkers(WorkerPool& pool) : pool_(pool) { pool_.start(*this); }
+    ~HeldWorkers() override {
+        release();
+        pool_.finish(*this);
+    }
+    HeldWorkers(const HeldWorkers&) = delete;
+    HeldWorkers& operator=(const HeldWorkers&) = delete;
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        released_cv_.notify_all();
+    }
+    void work(int) override {
+        std::unique_lock lock(mutex_);
+        released_cv_.wait(lock, [this] { return released_; });
+    }
+
+private:
+    WorkerPool& pool_;
+    std::mutex mutex_;
+    std::condition_variable released_cv_;
+    bool released_ = false;
+};
+
 TEST(PictureJob, AStoppedPictureHoldsWholeRowsOnlyAndGoesOnWhereItWasResumed) {
     // Rows slow enough that the workers are busy on many rows when the stop comes.
     const View slow{mandel, -0.7436447860, 0.1318252536, 2000.0, 20000.0, 1.0};
@@ -246,32 +279,45 @@ TEST(PictureJob, AStoppedPictureHoldsWholeRowsOnlyAndGoesOnWhereItWasResumed) {
     }
 
     // The job's own flag: stopped in pass 2, resumed from pass 3, which then ends whole.
-    WorkerPool pool(3);
-    std::vector<std::uint8_t> screen(static_cast<std::size_t>(width) * height, untouched);
-    PictureOutput output;
-    output.out = screen.data();
-    output.stride = width;
-    PictureJob job;
-    ASSERT_TRUE(job.begin(pool, {slow.fractaltype, slow.iter, slow.g}, passes, output, {1, 0}));
-    job.start();
-    const int in_pass_two = job.first_row_of(1) + 10;
-    for (int row = 0; row <= in_pass_two; ++row)
-        while (!job.wait_row(row, 20)) {
+    for (const int workers : {0, 3}) {
+        WorkerPool pool(workers == 0 ? WorkerPool::caller_only : workers);
+        std::vector<std::uint8_t> screen(static_cast<std::size_t>(width) * height, untouched);
+        PictureOutput output;
+        output.out = screen.data();
+        output.stride = width;
+        PictureJob job;
+        ASSERT_TRUE(job.begin(pool, {slow.fractaltype, slow.iter, slow.g}, passes, output, {1, 0}));
+        job.start();
+        const int in_pass_two = job.first_row_of(1) + 10;
+        for (int row = 0; row <= in_pass_two; ++row)
+            while (!job.wait_row(row, 20)) {
+            }
+        job.stop();
+        EXPECT_FALSE(job.running());
+        int done = 0;
+        expect_whole_rows_only(job, screen, expected, width, done);
+        // The workers may have gone on to the last passes before the stop; alone, the
+        // drawing thread has left them all.
+        int left = 0;
+        for (int row = job.first_row_of(2); row < job.rows(); ++row) left += !job.row_done(row);
+        if (workers == 0) {
+            EXPECT_EQ(left, job.rows() - job.first_row_of(2));
         }
-    job.stop();
-    EXPECT_FALSE(job.running());
-    int done = 0;
-    expect_whole_rows_only(job, screen, expected, width, done);
-    // Resumed, the whole of it is the passes from there on: the rows left out before stay
-    // as they were.
-    job.start(2);
-    EXPECT_FALSE(job.all_done());
-    while (!job.wait_all(20)) {
+        // Resumed, the whole of it is the passes from there on: the rows left out before
+        // stay as they were. The workers are held until the job has been looked at.
+        {
+            std::optional<HeldWorkers> held;
+            if (workers > 0) held.emplace(pool);
+            job.start(2);
+            EXPECT_EQ(job.all_done(), left == 0) << workers << " workers";
+        }
+        while (!job.wait_all(20)) {
+        }
+        job.finish();
+        expect_whole_rows_only(job, screen, expected, width, done);
+        for (int row = 0; row < job.first_row_of(1) + 11; ++row) EXPECT_TRUE(job.row_done(row)) << row;
+        for (int row = job.first_row_of(2); row < job.rows(); ++row) EXPECT_TRUE(job.row_done(row)) << row;
     }
-    job.finish();
-    expect_whole_rows_only(job, screen, expected, width, done);
-    for (int row = 0; row < job.first_row_of(1) + 11; ++row) EXPECT_TRUE(job.row_done(row)) << row;
-    for (int row = job.first_row_of(2); row < job.rows(); ++row) EXPECT_TRUE(job.row_done(row)) << row;
 }
 
 TEST(PictureJob, AStopEndsTheRowsInFlightWhateverTheCap) {

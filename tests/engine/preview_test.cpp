@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "engine/colouring.h"
 #include "engine/formulas.h"
 #include "engine/frame_files.h"
@@ -10,6 +7,7 @@
 #include "engine/row_pool.h"
 #include "engine/view.h"
 #include "support/engine_fixture.h"
+#include "support/watched_backend.h"
 
 namespace vx::testing {
 namespace {
@@ -113,6 +111,7 @@ TEST_F(PreviewTest, AWholePreviewProbesThePictureUntilTheProbeIsEnded) {
 // In a preview run the frames' shares are kept back until the run ends; a reset drops
 // them and ends the keeping.
 TEST_F(PreviewTest, APreviewRunKeepsTheFramesSharesForItsEnd) {
+    HeldProbes held_probes;  // a probe with pieces left stays busy till it is ended
     deep_neck();
     begin_preview_frames();
     for (int frame = 0; frame < 2; ++frame) {
@@ -146,22 +145,22 @@ TEST_F(PreviewTest, APreviewRunKeepsTheFramesSharesForItsEnd) {
 }
 
 // The last frame of a preview run probes on, after its own pieces, those the earlier
-// frames' holds left unfinished: long after its own quick picture is computed, its probe
-// is still busy with the slow frame before it.
+// frames' holds left unfinished. The probes' pieces are held, so the slow frame's are all
+// left unfinished on any machine.
 TEST_F(PreviewTest, TheLastFrameOfARunProbesOnWhatTheOthersLeft) {
+    HeldProbes held_probes;
     for (const bool on : {false, true}) {
         reset_preview_work();
         begin_preview_frames();
         slow_picture();
         ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-        end_preview_probe();  // at once: the pieces by the bulb's edge are left running
-        view_the_neck(50);  // done at once
+        EXPECT_EQ(preview_probe_frames_again(), 0);
+        end_preview_probe();  // the pieces by the bulb's edge are left
+        view_the_neck(50);
         if (on) probe_held_frames_with_next();
         ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (preview_probe_busy() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(preview_probe_busy(), on) << on;
+        EXPECT_EQ(preview_probe_frames_again(), on ? 1 : 0) << on;
+        EXPECT_TRUE(preview_probe_busy());
         end_preview_frames();
         EXPECT_FALSE(run_frame_workers().running());
         EXPECT_GT(preview_work_ms(), 0.0);
@@ -175,10 +174,7 @@ TEST_F(PreviewTest, TheLastFrameOfARunProbesOnWhatTheOthersLeft) {
     end_preview_probe();
     view_the_neck(50);
     ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (preview_probe_busy() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(preview_probe_busy());
+    EXPECT_EQ(preview_probe_frames_again(), 0);
     reset_preview_work();
 }
 

@@ -1,5 +1,7 @@
-// The preview's hold: its second, and on a real clock on while its estimate still
-// computes pieces of the picture, up to its limit; a key ends it at once.
+// The preview's hold: its second, and where a person watches on while its estimate still
+// computes pieces of the picture, up to its limit; a key ends it at once. The clock is
+// virtual throughout and the probe's pieces are held where it must stay busy, so no
+// verdict hangs on the machine's speed.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,7 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/reset.h"
 #include "support/engine_fixture.h"
-#include "support/real_clock_backend.h"
+#include "support/watched_backend.h"
 #include "ui/keep_in_view.h"
 
 namespace vx::testing {
@@ -37,31 +39,41 @@ protected:
     }
     // A whole preview, its probe left running.
     void preview() { ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2)); }
-    // The hold on the real clock: how long it took, in microseconds.
+    // The hold as a window keeps it: how long it took, in microseconds.
     std::int64_t hold(bool& held, std::int64_t key_after_us = -1) {
         reset_script();  // no script: the keys come from the backend
-        use_backend(std::make_unique<RealClockBackend>(key_after_us));
+        use_backend(std::make_unique<WatchedBackend>(key_after_us));
         const std::int64_t from = now_us();
         held = ui::keep_preview_in_view();
         return now_us() - from;
+    }
+    // Waits, on the real clock, until the probe has computed every piece it was given.
+    static void let_probe_finish() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (preview_probe_busy() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_FALSE(preview_probe_busy());
     }
 };
 
 TEST_F(KeepPreviewTest, APictureTheProbeFinishesIsHeldItsSecond) {
     preview();
+    let_probe_finish();
     bool held = false;
-    EXPECT_GE(hold(held), ui::PREVIEW_SHOWN_US);
+    EXPECT_EQ(hold(held), ui::PREVIEW_SHOWN_US);
     EXPECT_TRUE(held);
-    EXPECT_FALSE(preview_probe_busy());  // the default view is computed well within it
     end_preview_probe();
     EXPECT_GT(preview_work_ms(), 0.0);
 }
 
 TEST_F(KeepPreviewTest, ASlowPictureIsHeldWhileItsProbeRunsUpToTheLimit) {
+    HeldProbes held_probes;
     slow_picture();
     preview();
     bool held = false;
-    EXPECT_GE(hold(held), ui::PREVIEW_TIMED_US);
+    const std::int64_t took = hold(held);
+    EXPECT_GE(took, ui::PREVIEW_TIMED_US);
+    EXPECT_LT(took, ui::PREVIEW_TIMED_US + 10000);
     EXPECT_TRUE(held);
     EXPECT_TRUE(preview_probe_busy());  // the limit ended it, not the probe
     end_preview_probe();
@@ -70,10 +82,13 @@ TEST_F(KeepPreviewTest, ASlowPictureIsHeldWhileItsProbeRunsUpToTheLimit) {
 }
 
 TEST_F(KeepPreviewTest, AKeyEndsTheLongerHoldAndIsLeftForTheMenu) {
+    HeldProbes held_probes;
     slow_picture();
     preview();
     bool held = true;
-    EXPECT_GE(hold(held, 1500000), 1500000);
+    const std::int64_t took = hold(held, 1500000);
+    EXPECT_GE(took, 1500000);
+    EXPECT_LT(took, 1500000 + 10000);
     EXPECT_FALSE(held);
     EXPECT_TRUE(preview_probe_busy());
     ASSERT_NE(kbhit(), 0);
