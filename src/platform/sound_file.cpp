@@ -91,20 +91,26 @@ void ToneRecorder::render_to(std::uint64_t count) {
 }
 
 void ToneRecorder::change(unsigned hertz, std::int64_t at_us) {
-    if (finished_ || failed_) return;
+    if (finished_ || failed_ || full_) return;
     last_us_ = std::max(last_us_, clamped(at_us));
     synth_.change(hertz, last_us_);
     // No later change can reach back before this one.
-    render_to(samples_before(last_us_));
+    const std::uint64_t before = samples_before(last_us_);
+    render_to(before);
+    // A change past the last sample is never heard, nor is any after it; taking them
+    // would only pile them up in the synthesizer.
+    if (before >= most_) full_ = true;
 }
 
 void ToneRecorder::finish(std::int64_t end_us) {
     if (finished_) return;
     finished_ = true;
-    if (failed_) return;
+    if (failed_ || full_) return;
     last_us_ = std::max(last_us_, clamped(end_us));
     synth_.change(0, last_us_);
-    render_to(samples_before(last_us_) + static_cast<std::uint64_t>(synth_.ramp_samples()) + 1);
+    const std::uint64_t wanted = samples_before(last_us_) + static_cast<std::uint64_t>(synth_.ramp_samples()) + 1;
+    render_to(wanted);
+    if (wanted > most_) full_ = true;
 }
 
 namespace {
@@ -113,6 +119,7 @@ struct SoundFile {
     std::string path;
     FileBeside file;
     int write_error = 0;
+    bool told_full = false;
     std::unique_ptr<ToneRecorder> recorder;
 
     bool keep(const std::int16_t* samples, std::size_t count) {
@@ -141,11 +148,45 @@ std::string refusal(const std::string& path, int reason) {
     return "cannot write " + shown + " (" + std::strerror(reason) + ")";
 }
 
-void finish_at_exit() { finish_sound_file(now_us()); }
+// "13 h 31 min 35.7 s", the larger units only when there are any.
+std::string duration_text(std::uint64_t samples, int rate) {
+    const std::uint64_t tenths = samples * 10 / static_cast<std::uint64_t>(std::max(rate, 1));
+    const auto hours = static_cast<unsigned long long>(tenths / 36000);
+    const auto minutes = static_cast<unsigned long long>(tenths / 600 % 60);
+    const auto seconds = static_cast<unsigned long long>(tenths % 600);
+    char text[64];
+    if (hours > 0)
+        std::snprintf(text, sizeof text, "%llu h %llu min %llu.%llu s", hours, minutes, seconds / 10, seconds % 10);
+    else if (minutes > 0)
+        std::snprintf(text, sizeof text, "%llu min %llu.%llu s", minutes, seconds / 10, seconds % 10);
+    else
+        std::snprintf(text, sizeof text, "%llu.%llu s", seconds / 10, seconds % 10);
+    return text;
+}
+
+// Once, when the file has no room left; the program goes on and the file stays whole.
+void tell_if_full(SoundFile& sound) {
+    if (sound.told_full || !sound.recorder->full() || sound.recorder->failed()) return;
+    sound.told_full = true;
+    std::fprintf(stderr,
+                 "vorbelix: VORBELIX_AUDIO: %s is as long as a WAV file can be (%s); the rest is not recorded\n",
+                 printable(sound.path).c_str(), duration_text(sound.recorder->samples(), sound_file_rate).c_str());
+}
+
+// Run by exit() with its status: a run whose sound could not be kept did not succeed.
+void finish_at_exit(int status, void*) {
+    if (finish_sound_file(now_us()) || status != 0) return;
+    // exit() may not be called again from inside its handlers, so the status is set by
+    // ending here, with the streams flushed as exit() would have. What is left to run
+    // are handlers made before the sound file, which have nothing to do at status 0.
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
 
 }  // namespace
 
-bool start_sound_file(const std::string& path, std::int64_t start_us, std::string& error) {
+bool start_sound_file(const std::string& path, std::int64_t start_us, std::string& error,
+                      std::uint64_t most_samples) {
     reset_sound_file();
     const std::string name = path.substr(path.rfind('/') + 1);
     if (name.empty() || name == "." || name == "..") {
@@ -169,14 +210,14 @@ bool start_sound_file(const std::string& path, std::int64_t start_us, std::strin
     }
     SoundFile* kept = sound.get();
     sound->recorder = std::make_unique<ToneRecorder>(
-        sound_file_rate, start_us, wav_most_samples,
+        sound_file_rate, start_us, most_samples,
         [kept](const std::int16_t* samples, std::size_t count) { return kept->keep(samples, count); });
     sound_file = sound.release();
     // Registered before the program's own exit handler, so it runs after it: the beeps of
-    // that handler are in the file.
+    // that handler are in the file. on_exit, since the exit status decides what it does.
     if (!finish_registered) {
         finish_registered = true;
-        std::atexit(finish_at_exit);
+        ::on_exit(finish_at_exit, nullptr);
     }
     return true;
 }
@@ -184,7 +225,9 @@ bool start_sound_file(const std::string& path, std::int64_t start_us, std::strin
 bool sound_file_open() { return sound_file != nullptr; }
 
 void sound_file_tone(unsigned hertz, std::int64_t at_us) {
-    if (sound_file != nullptr) sound_file->recorder->change(hertz, at_us);
+    if (sound_file == nullptr) return;
+    sound_file->recorder->change(hertz, at_us);
+    tell_if_full(*sound_file);
 }
 
 bool finish_sound_file(std::int64_t end_us) {
@@ -192,6 +235,7 @@ bool finish_sound_file(std::int64_t end_us) {
     std::unique_ptr<SoundFile> sound(sound_file);
     sound_file = nullptr;
     sound->recorder->finish(end_us);
+    tell_if_full(*sound);
     int error = sound->write_error;
     if (error == 0) {
         // The header, now that the length is known, over the one written at the start.

@@ -42,6 +42,9 @@ public:
 
     std::uint64_t samples() const { return made_; }
     bool failed() const { return failed_; }
+    // Whether the recording ran into its most samples with more to come: it then holds
+    // those and takes no change any more.
+    bool full() const { return full_; }
     // The samples that lie wholly before `at_us` (clamped to the recording).
     std::uint64_t samples_before(std::int64_t at_us) const;
 
@@ -55,6 +58,7 @@ private:
     std::int64_t last_us_;
     std::uint64_t made_ = 0;
     bool failed_ = false;
+    bool full_ = false;
     bool finished_ = false;
     ToneSynth synth_;
     Sink sink_;
@@ -64,8 +68,14 @@ private:
 // VORBELIX_AUDIO: starts writing the speaker into `path` from `start_us` on, through a
 // hidden temporary file beside it. False, with the reason in `error`, when that file
 // cannot be made or the target is something that may not be replaced (a folder, a
-// device, a file the user may not write).
-bool start_sound_file(const std::string& path, std::int64_t start_us, std::string& error);
+// device, a file the user may not write). The file holds at most `most_samples` (what
+// its header can state unless a test asks for fewer); a run that goes on past them is
+// told so once on standard error and keeps the file of its first samples.
+//
+// It is finished when the program exits, after the exit handler; when it could not be
+// written whole, an exit that would have had status 0 has status 1.
+bool start_sound_file(const std::string& path, std::int64_t start_us, std::string& error,
+                      std::uint64_t most_samples = wav_most_samples);
 // Whether a sound file is being written.
 bool sound_file_open();
 // Hands it a change of the speaker.

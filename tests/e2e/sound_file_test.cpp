@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "support/left_by_killed_run.h"
 #include "support/normal_user.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
@@ -75,13 +76,13 @@ TEST(SoundFile, APictureWithSoundOnIsATuneThatFollowsTheCounts) {
 TEST(SoundFile, WhatAKilledRunLeftIsRemovedByTheNext) {
     ProgramDir dir;
     std::filesystem::create_directory(dir.path / "sound");
-    dir.write("sound/.run.wav.Ab12Cd", "left by a killed run");
-    dir.write("sound/.other.wav.Ab12Cd", "another name's");
+    dir.write("sound/" + left_by_killed_run("run.wav"), "left by a killed run");
+    dir.write("sound/" + left_by_killed_run("other.wav"), "another name's");
     dir.write("run.txt", "idle 5\nkey space\n" + picture_and_quit);
     const auto result = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"},
                                                    {"VORBELIX_AUDIO", "sound/run.wav"}});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(files_in(dir.path / "sound"), (std::vector<std::string>{".other.wav.Ab12Cd", "run.wav"}));
+    EXPECT_EQ(files_in(dir.path / "sound"), (std::vector<std::string>{left_by_killed_run("other.wav"), "run.wav"}));
 }
 
 TEST(SoundFile, WithSoundOffOnlyTheBeepsAreHeard) {
@@ -177,24 +178,37 @@ TEST(SoundFile, APlaceThatCannotBeWrittenIsRefusedAtTheStart) {
     }
 }
 
+// A run whose sound could not be kept did not succeed: an ending that would have had
+// status 0 has 1; a failed start keeps its own 1 and its report.
 TEST(SoundFile, AFileThatCannotBeWrittenWholeIsRemovedAndSaidSo) {
-    ProgramDir dir;
-    std::filesystem::create_directory(dir.path / "sound");
-    dir.write("sound/run.wav", "old");
-    dir.write("run.txt", "idle 5\nkey space\n" + sound_on + picture_and_quit);
-    // Room for a second of sound: as on a full disk.
-    const auto result = finish_program(
-        start_program(dir.path, {},
-                      ProgramOptions{{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"},
-                                      {"VORBELIX_AUDIO", "sound/run.wav"}},
-                                     88200}),
-        dir.path);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.err.find("vorbelix: VORBELIX_AUDIO: could not write sound/run.wav"), std::string::npos)
-        << result.err;
-    // The old file stays as it was, and no temporary file is left.
-    EXPECT_EQ(files_in(dir.path / "sound"), std::vector<std::string>{"run.wav"});
-    EXPECT_EQ(read_whole(dir.path / "sound/run.wav"), "old");
+    struct Case {
+        const char* what;
+        std::string script;
+        const char* machine;
+        const char* out_says;
+    };
+    const Case cases[] = {
+        {"a picture with sound on, then Quit", "idle 5\nkey space\n" + sound_on + picture_and_quit, machine, ""},
+        {"a machine without VGA", "", "vga=0", "An error has occured!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramDir dir;
+        std::filesystem::create_directory(dir.path / "sound");
+        dir.write("sound/run.wav", "old");
+        dir.write("run.txt", c.script);
+        // Room for a second of sound: as on a full disk.
+        const auto result = run_program(dir.path, {}, {{"VORBELIX_MACHINE", c.machine}, {"VORBELIX_SCRIPT", "run.txt"},
+                                                       {"VORBELIX_AUDIO", "sound/run.wav"}},
+                                        88200);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.out.find(c.out_says), std::string::npos) << result.out;
+        const std::string said = "vorbelix: VORBELIX_AUDIO: could not write sound/run.wav (File too large)\n";
+        EXPECT_EQ(result.err, said);
+        // The old file stays as it was, and no temporary file is left.
+        EXPECT_EQ(files_in(dir.path / "sound"), std::vector<std::string>{"run.wav"});
+        EXPECT_EQ(read_whole(dir.path / "sound/run.wav"), "old");
+    }
 }
 
 TEST(SoundFile, AReplacedFileKeepsItsMode) {

@@ -153,5 +153,50 @@ TEST(SoundFileWriting, IsHiddenUntilCompleteAndLeavesNothingWhenDropped) {
     EXPECT_TRUE(finish_sound_file(0));  // nothing to finish
 }
 
+// A file at its most samples (0.2 s here, 13.5 hours in a run) is a whole WAV of the
+// first samples, and says so once, when the recording first has more than it can hold.
+TEST(SoundFileWriting, AtItsMostSamplesIsAWholeFileOfTheStartAndSaysSoOnce) {
+    constexpr std::uint64_t most = 8820;
+    const std::string line =
+        "vorbelix: VORBELIX_AUDIO: long.wav is as long as a WAV file can be (0.2 s); the rest is not recorded\n";
+    const std::size_t faded = static_cast<std::size_t>(ToneSynth(44100, 0).ramp_samples()) + 1;
+    struct Case {
+        const char* what;
+        std::vector<ToneChange> changes;
+        std::int64_t end_us;
+        std::string said_while_running;
+        std::string said_at_the_end;
+        std::size_t samples;
+    };
+    const Case cases[] = {
+        {"tones past the end", {{800, 1000}, {0, 151'000}, {600, 181'000}, {0, 301'000}, {900, 401'000}, {0, 501'000}},
+         9'000'000, line, "", most},
+        {"a change at the very end", {{800, 1000}, {300, 201'000}, {0, 201'010}}, 300'000, line, "", most},
+        {"a run that ends past the end", {{800, 1000}, {0, 101'000}}, 9'000'000, "", line, most},
+        {"a fade that has no room", {{800, 1000}}, 200'000, "", line, most},
+        {"a run that ends within", {{800, 1000}, {0, 101'000}}, 151'000, "", "", 6615 + faded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        std::string error;
+        ASSERT_TRUE(start_sound_file("long.wav", 1000, error, most)) << error;
+        ::testing::internal::CaptureStderr();
+        for (const ToneChange& change : c.changes) sound_file_tone(change.hertz, change.at_us);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said_while_running);
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(finish_sound_file(c.end_us));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said_at_the_end);
+        // Its header's sizes are those of the data (parse_wav checks), and the data is
+        // what the synthesizer makes of the same changes.
+        const testing::Wav wav = parse_wav(read_whole(dir.path / "long.wav"));
+        ASSERT_TRUE(wav.valid);
+        EXPECT_EQ(wav.samples.size(), c.samples);
+        std::vector<ToneChange> with_end = c.changes;
+        with_end.push_back({0, c.end_us});
+        EXPECT_EQ(wav.samples, rendered_at_once(with_end, c.samples));
+    }
+}
+
 }  // namespace
 }  // namespace vx::platform
