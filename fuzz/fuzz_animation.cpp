@@ -38,7 +38,8 @@ void check_frame(const View& view) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 64 * 1024) return 0;
+    // Long enough for the nesting that ran toml++ out of stack (50 000 key parts).
+    if (size > 256 * 1024) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
     Animation animation;
     if (Problem problem = parse_animation(text, name, "", animation)) {

@@ -13,6 +13,7 @@
 #include "platform/view_record.h"
 #include "render/deep_view.h"
 #include "render/location.h"
+#include "render/toml_reading.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr const char* name = "fuzz.toml";
 void check_same_as_toml(const std::string& text, const View& view) {
     toml::table table;
     try {
-        table = toml::parse(quote_deep_numbers(text));
+        table = toml::parse(quote_deep_numbers(std::string(without_byte_order_mark(text))));
     } catch (const toml::parse_error&) {
         check(false, "toml++ reads what we read");
     }
@@ -44,7 +45,8 @@ void check_same_as_toml(const std::string& text, const View& view) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 64 * 1024) return 0;
+    // Long enough for the nesting that ran toml++ out of stack (50 000 key parts).
+    if (size > 256 * 1024) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
     Location location;
     if (Problem problem = parse_location(text, name, "", location)) {

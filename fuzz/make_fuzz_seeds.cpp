@@ -118,6 +118,14 @@ void pcx_seeds(const fs::path& dir) {
     write_seed(dir, "cut-palette.pcx", cut);
 }
 
+std::string repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+std::string dotted(int parts) { return repeat("a.", parts - 1) + "a"; }
+
 // Pictures with a view record, in the PCX header or as a PNG's location text.
 void view_record_seeds(const fs::path& dir) {
     std::vector<std::uint8_t> p7x5;
@@ -137,6 +145,21 @@ void view_record_seeds(const fs::path& dir) {
         ++n;
     }
     write_seed(dir, "no-record.pcx", picture(7, 5, p7x5));
+    // A view text nested too deep for toml++, as in deep_toml_seeds.
+    write_seed(dir, "deep-text.png",
+               vx::render::encode_png(p7x5.data(), 7, 5, test_palette(), "[" + dotted(50'000) + "]\n"));
+}
+
+// Location and animation files nested as deep as toml++ ran out of stack at (30 800 key
+// parts on an 8 MB stack, 104 700 inside an inline table; nested tables and arrays on
+// small thread stacks), in every form it nests: the readers refuse them before parsing.
+void deep_toml_seeds(const fs::path& dir) {
+    write_seed(dir, "deep-header.toml", "zoom = 2\n[" + dotted(50'000) + "]\np = 1\n");
+    write_seed(dir, "deep-table-array.toml", "[[" + dotted(50'000) + "]]\n");
+    write_seed(dir, "deep-key.toml", repeat("\"a\".'b' . c.", 12'000) + "d = 1\n");
+    write_seed(dir, "deep-inline-key.toml", "start = { " + dotted(120'000) + " = 1 }\n");
+    write_seed(dir, "deep-inline-tables.toml", "start = " + repeat("{ a = ", 250) + "1" + repeat(" }", 250) + "\n");
+    write_seed(dir, "deep-arrays.toml", "palette = " + repeat("[", 250) + repeat("]", 250) + "\n");
 }
 
 void script_seeds(const fs::path& dir) {
@@ -203,7 +226,8 @@ int main(int argc, char** argv) {
         const char* target;
         void (*make)(const fs::path&);
     } makers[] = {{"fuzz_pcx", pcx_seeds}, {"fuzz_script", script_seeds}, {"fuzz_settings", settings_seeds},
-                   {"fuzz_tone_record", tone_record_seeds}, {"fuzz_view_record", view_record_seeds}};
+                   {"fuzz_tone_record", tone_record_seeds}, {"fuzz_view_record", view_record_seeds},
+                   {"fuzz_location", deep_toml_seeds}, {"fuzz_animation", deep_toml_seeds}};
     for (const auto& maker : makers) {
         std::error_code ec;
         fs::create_directories(out / maker.target, ec);

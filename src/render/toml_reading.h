@@ -46,6 +46,14 @@ private:
     toml::table table_;
 };
 
+// How deep a value may sit below the top of a document, counting every key part and
+// every array or inline table on the way: toml++ recurses once a level, and a real file
+// needs three.
+inline constexpr int deepest_toml_value = 32;
+
+// The text after a UTF-8 byte-order mark at its start, if it has one.
+std::string_view without_byte_order_mark(std::string_view text);
+
 // Reads a file of at most a megabyte that TOML documents are made of.
 Problem read_toml_file(const std::string& path, const char* what, std::string& text);
 
