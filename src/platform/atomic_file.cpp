@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <string_view>
 
 #include "platform/folder_index.h"
@@ -207,8 +209,29 @@ bool put_file_in_place(FileBeside& file, int* error) {
     return sync_file_beside(file, error) && put_synced_file_in_place(file, error);
 }
 
+namespace {
+std::atomic<bool> some_syncs_fail{false};
+std::mutex failing_sync_mutex;
+std::string failing_sync_name;
+
+// A disk that cannot keep the data of that file (for tests).
+bool sync_fails(const FileBeside& file) {
+    if (!some_syncs_fail.load(std::memory_order_relaxed)) return false;
+    std::lock_guard lock(failing_sync_mutex);
+    return file.name == failing_sync_name;
+}
+}  // namespace
+
+void fail_syncs_of(const std::string& name) {
+    std::lock_guard lock(failing_sync_mutex);
+    failing_sync_name = name;
+    some_syncs_fail.store(!name.empty());
+}
+
 bool sync_file_beside(FileBeside& file, int* error) {
-    if (::fsync(file.fd) == 0) return true;
+    const bool failing = sync_fails(file);
+    if (failing) errno = EIO;
+    if (!failing && ::fsync(file.fd) == 0) return true;
     const int reason = errno;
     drop_file_beside(file);
     return fail_with(error, reason);

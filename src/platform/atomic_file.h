@@ -65,4 +65,8 @@ bool put_synced_file_in_place(FileBeside& file, int* error = nullptr);
 // Closes and removes the temporary file, if one is open.
 void drop_file_beside(FileBeside& file);
 
+// For tests: every sync of a file of that name (in any folder) fails with EIO, as on a
+// disk that lost the data; an empty name: none fails.
+void fail_syncs_of(const std::string& name);
+
 }  // namespace vx::platform

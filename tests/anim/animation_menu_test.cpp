@@ -22,6 +22,7 @@
 #include "engine/renderer.h"
 #include "engine/preview.h"
 #include "engine/timing.h"
+#include "platform/atomic_file.h"
 #include "platform/display.h"
 #include "platform/pcx.h"
 #include "platform/screen_store.h"
@@ -342,6 +343,18 @@ TEST_F(AnimationMenuTest, AFrameThatCannotBeWrittenEndsTheRunAtThatFrame) {
     EXPECT_FALSE(serial.stored.empty());
     EXPECT_TRUE(behind == serial) << "stopped at frame " << behind.step << " with " << behind.files.size()
                                   << " files, against frame " << serial.step;
+
+    // A frame the disk cannot keep (its sync fails) ends the run there as well: no frame
+    // is named before it is on the disk, nor any after one that failed.
+    platform::fail_syncs_of("FR06.pcx");
+    const StoppedRun serial_sync = run("serial_sync", PixelPath::reference);
+    const StoppedRun behind_sync = run("behind_sync", PixelPath::fast);
+    platform::fail_syncs_of("");
+    EXPECT_TRUE(serial_sync.failed);
+    EXPECT_EQ(serial_sync.step, 6);
+    EXPECT_EQ(serial_sync.files.size(), 5U);
+    EXPECT_TRUE(behind_sync == serial_sync) << "stopped at frame " << behind_sync.step << " with "
+                                            << behind_sync.files.size() << " files";
 
     // The last frame, which is written as it comes, refused: a folder has its name.
     for (const char* name : {"serial_last", "behind_last"})

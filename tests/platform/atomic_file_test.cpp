@@ -251,6 +251,20 @@ TEST_F(AtomicFile, FailuresLeaveNothingAndSayWhy) {
     EXPECT_TRUE(listing(dir.path).empty());
 }
 
+// A file is named only once it is on the disk: a sync that fails leaves the old file and
+// no temporary one, and says so.
+TEST_F(AtomicFile, AFailedSyncKeepsTheOldFile) {
+    ASSERT_TRUE(write_file_atomically(path("a.pcx"), std::string("old")));
+    platform::fail_syncs_of("a.pcx");
+    int error = 0;
+    const bool written = write_file_atomically(path("a.pcx"), std::string("new"), &error);
+    platform::fail_syncs_of("");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, EIO);
+    EXPECT_EQ(contents(dir.path / "a.pcx"), "old");
+    EXPECT_EQ(listing(dir.path), std::vector<std::string>{"a.pcx"});
+}
+
 // Only the program's own temporary files of that name whose run has ended (its pid gone,
 // its lock free) are removed; a user's hidden files of any shape stay.
 TEST_F(AtomicFile, RemovesOnlyTemporariesThatAKilledRunLeft) {
