@@ -164,7 +164,7 @@ void PictureJob::work(int worker) {
 
 void PictureJob::help_until(int row) {
     const int count = static_cast<int>(pieces_.size());
-    while (!row_done(row) && !stopped()) {
+    while (!(row == all_rows ? all_done() : row_done(row)) && !stopped()) {
         const int index = next_piece_.fetch_add(1, std::memory_order_relaxed);
         if (index >= count) return;
         run_piece(index, scratch_[0]);
@@ -242,7 +242,9 @@ bool PictureJob::wait_row(int row, int slice_ms) {
 bool PictureJob::wait_all(int slice_ms) {
     if (all_done()) return true;
     if (pool_->threads() == 0) {
-        help_until(rows() - 1);  // the pieces come in order: the last row's is the last
+        // Every piece left, not only up to the last row's: after a resume from an earlier
+        // pass the last row may be done and rows before it not.
+        help_until(all_rows);
         return all_done();
     }
     return sleep_until(all_rows, slice_ms);

@@ -170,7 +170,7 @@ private:
     // Sleeps until row `sleeper` (or every row: all_rows) is done, at most slice_ms.
     bool sleep_until(int sleeper, int slice_ms);
     void publish(const Piece& piece, int index);
-    void help_until(int row);
+    void help_until(int row);  // or every row: all_rows
 
     WorkerPool* pool_ = nullptr;
     PictureFormula formula_;

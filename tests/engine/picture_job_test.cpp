@@ -317,6 +317,15 @@ TEST(PictureJob, AStoppedPictureHoldsWholeRowsOnlyAndGoesOnWhereItWasResumed) {
         expect_whole_rows_only(job, screen, expected, width, done);
         for (int row = 0; row < job.first_row_of(1) + 11; ++row) EXPECT_TRUE(job.row_done(row)) << row;
         for (int row = job.first_row_of(2); row < job.rows(); ++row) EXPECT_TRUE(job.row_done(row)) << row;
+        // Resumed in the pass it was stopped in (as a key after Escape goes on with the
+        // pass being drawn): the pieces done before are not handed out again, and the
+        // rest of the pass is computed.
+        job.start(1);
+        while (!job.wait_all(20)) {
+        }
+        job.finish();
+        expect_whole_rows_only(job, screen, expected, width, done);
+        for (int row = 0; row < job.rows(); ++row) EXPECT_TRUE(job.row_done(row)) << workers << " workers, row " << row;
     }
 }
 
