@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <new>
 #include <system_error>
 
 namespace vx::engine {
@@ -19,6 +20,7 @@ constexpr int worker_spins = 10000;
 constexpr int owner_spins = 2000;
 
 std::atomic<int> thread_start_limit{-1};
+std::atomic<const char*> program_name{"vorbelix"};
 
 void pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -35,6 +37,8 @@ bool may_start_thread(int started) {
 
 void refuse_thread_starts_after(int n) { thread_start_limit.store(n); }
 
+void set_program_name(const char* name) { program_name.store(name); }
+
 WorkerPool::WorkerPool(int wanted) {
     if (wanted == caller_only) {
         wanted = 0;
@@ -45,19 +49,22 @@ WorkerPool::WorkerPool(int wanted) {
     workers_.reserve(static_cast<std::size_t>(wanted));
     for (int i = 0; i < wanted; ++i) {
         if (!may_start_thread(i)) break;
-        // A system short of threads or memory refuses a thread with an exception; the
-        // pool then computes with the workers it has (the caller alone when none).
+        // A system short of threads or memory refuses a thread with an exception (of
+        // either kind: one that left here would end the program over the workers already
+        // running); the pool then computes with the workers it has (the caller alone when none).
         try {
             workers_.emplace_back([this, i] { run(i + 1); });
         } catch (const std::system_error&) {
+            break;
+        } catch (const std::bad_alloc&) {
             break;
         }
     }
     if (threads() < wanted_) {
         static std::atomic<bool> told{false};
         if (!told.exchange(true))
-            std::fprintf(stderr, "vorbelix: only %d of %d worker threads could be started; computing with fewer\n",
-                         threads(), wanted_);
+            std::fprintf(stderr, "%s: only %d of %d worker threads could be started; computing with fewer\n",
+                         program_name.load(), threads(), wanted_);
     }
 }
 

@@ -110,4 +110,8 @@ int worker_threads_beside(int others);
 // (negative: no such limit).
 void refuse_thread_starts_after(int n);
 
+// The program the pool names at the start of what it says on standard error: "vorbelix"
+// unless the program running it sets its own (`name` must outlive the pools).
+void set_program_name(const char* name);
+
 }  // namespace vx::engine

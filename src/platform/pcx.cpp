@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
+
+#include "platform/memory.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -218,17 +222,25 @@ std::string encode_pcx_with(const ParallelFor& spread, const std::uint8_t* pixel
         for (int y = first; y < last; ++y) end = encode_row(pixels + y * stride, width, bytes_per_line, end);
         return end;
     };
+    // The buffers come from allocations that do not throw (the bands are coded on the
+    // pool's workers): without their memory there is no file.
+    std::atomic<bool> short_of_memory{false};
     const auto code_band = [&](int band) {
         const int first = static_cast<int>(static_cast<long>(height) * band / bands);
         const int last = static_cast<int>(static_cast<long>(height) * (band + 1) / bands);
         Band& text = coded[static_cast<std::size_t>(band)];
-        text.bytes.reset(new char[worst_size(last - first)]);
+        text.bytes.reset(new (std::nothrow) char[worst_size(last - first)]);
+        if (!text.bytes) {
+            short_of_memory.store(true);
+            return;
+        }
         text.size = static_cast<std::size_t>(code_rows(first, last, text.bytes.get()) - text.bytes.get());
     };
     const char* whole = nullptr;  // the code of all rows, coded at once
     std::size_t whole_size = 0;
     if (bands > 1) {
         spread(bands, code_band);
+        if (short_of_memory.load()) return {};
     } else {
         // Into memory this thread keeps for its next picture: an animation's writer
         // codes frame after frame without touching fresh pages.
@@ -237,7 +249,8 @@ std::string encode_pcx_with(const ParallelFor& spread, const std::uint8_t* pixel
         if (scratch_size < worst_size(height)) {
             scratch.reset();
             scratch_size = 0;
-            scratch.reset(new char[worst_size(height)]);
+            scratch.reset(new (std::nothrow) char[worst_size(height)]);
+            if (!scratch) return {};
             scratch_size = worst_size(height);
         }
         whole = scratch.get();
@@ -245,7 +258,7 @@ std::string encode_pcx_with(const ParallelFor& spread, const std::uint8_t* pixel
     }
     std::size_t size = out.size() + 1 + palette_bytes + whole_size;
     for (const Band& text : coded) size += text.size;
-    out.reserve(size);
+    if (!try_reserve(out, size)) return {};
     if (whole != nullptr) out.append(whole, whole_size);
     for (const Band& text : coded) out.append(text.bytes.get(), text.size);
 

@@ -39,6 +39,7 @@ void spread_pcx_encoding(ParallelFor parallel_for);
 
 // Encodes `height` rows of `width` pixels (`stride` bytes apart) with `palette`
 // (components 0..63, written multiplied by 4), spread as spread_pcx_encoding set.
+// Empty when the size is out of range or the memory for the file cannot be had.
 std::string encode_pcx(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t stride,
                        const PaletteData& palette);
 // The same, with the rows spread over `spread` (empty: all on the calling thread).

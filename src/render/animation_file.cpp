@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "render/deep_view.h"
 #include "render/toml_reading.h"
@@ -21,10 +23,11 @@ Problem read_frame_set(const TomlDocument& document, const toml::table& table, c
     return document.view_values(*set, view);
 }
 
-// Every frame's values are finite numbers and its zoom sizes a view; two far sets
-// (p from 1e308 to -1e308) would step through infinity.
-bool frames_are_finite(const Animation& animation) {
-    if (zooms_past_the_doubles(animation)) return true;  // its frames come from high precision
+// Why a frame's view is none that a reader takes, or nothing: every frame is written
+// into its file, so every one gets the readers' check. Two far sets (p from 1e308 to
+// -1e308) would step through infinity.
+std::optional<std::string> frames_problem(const Animation& animation) {
+    if (zooms_past_the_doubles(animation)) return std::nullopt;  // its frames come from high precision
     const engine::FrameValues start = frame_values_of(animation.start);
     const engine::FrameValues end = frame_values_of(animation.end);
     const double factor = engine::animation_zoom_multiplier(start.zoom, end.zoom, animation.frames);
@@ -32,11 +35,12 @@ bool frames_are_finite(const Animation& animation) {
     for (unsigned long k = 1; k <= animation.frames; ++k) {
         const engine::FrameValues values = engine::next_frame_values(start, end, animation.frames, k, zoom, factor);
         zoom = values.zoom;
-        for (double value : {values.p, values.q, values.iter, values.g})
-            if (!std::isfinite(value)) return false;
-        if (view_value_problem("zoom", zoom)) return false;
+        for (double value : {values.p, values.q, values.zoom, values.iter, values.g})
+            if (!std::isfinite(value)) return "the steps from [start] to [end] leave the finite numbers";
+        if (const auto why = view_problem(frame_view(animation, values)))
+            return "frame " + std::to_string(k) + " of the steps from [start] to [end]: " + *why;
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -64,10 +68,9 @@ Problem parse_animation(const std::string& text, const std::string& name, const 
     if (Problem problem = read_frame_set(document, table, "end", read.end)) return problem;
     read.end.formula = read.start.formula;
     read.end.square = read.start.square;
-    if (!frames_are_finite(read)) {
+    if (const auto why = frames_problem(read)) {
         const toml::node* where = table.get("end") != nullptr ? table.get("end") : table.get("start");
-        return document.at(where != nullptr ? *where : static_cast<const toml::node&>(table),
-                           "the steps from [start] to [end] leave the finite numbers");
+        return document.at(where != nullptr ? *where : static_cast<const toml::node&>(table), *why);
     }
     animation = read;
     return {};

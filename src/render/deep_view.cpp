@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "deep/deep.h"
+#include "render/files.h"
 #include "render/numbers.h"
 #include "render/toml_reading.h"
 
@@ -86,6 +87,18 @@ std::string number_for_message(std::string_view text) {
     return std::string(text.substr(0, longest)) + "... (" + std::to_string(text.size()) + " characters)";
 }
 
+std::optional<std::string> view_problem(const View& view) {
+    if (formula_name(view.formula).empty()) return "formula " + std::to_string(view.formula) + " is none of 1 to 5";
+    const std::pair<const char*, const Number*> values[] = {
+        {"p", &view.p}, {"q", &view.q}, {"zoom", &view.zoom}, {"iter", &view.iter}, {"x", &view.x}};
+    for (const auto& [key, number] : values) {
+        const std::string text = number->text.empty() ? number_of(number->value).text : number->text;
+        std::string why;
+        if (!read_view_number(key, text, why)) return std::string(key) + " " + shown(number_for_message(text)) + " " + why;
+    }
+    return std::nullopt;
+}
+
 bool needs_toml_string(const std::string& number_text) {
     const std::string digits = without_underscores(number_text);
     if (digits.empty() || digits.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
@@ -161,21 +174,19 @@ std::optional<std::string> deep_view_problem(const View& view, int width, int he
     return why;
 }
 
-bool render_deep_picture(const View& view, int width, int height, const engine::FrameHooks& hooks, Picture& picture) {
-    picture.width = width;
-    picture.height = height;
-    picture.indexes.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+Rendered render_deep_picture(const View& view, int width, int height, const engine::FrameHooks& hooks, Picture& picture) {
+    if (!make_room(picture, width, height)) return Rendered::short_of_memory;
     deep::Hooks deep_hooks;
     deep_hooks.stop = hooks.stop;
     deep_hooks.progress = hooks.progress;
     deep_hooks.threads = hooks.threads;
-    if (!deep::render_deep_indexes(deep_of(view, width, height), picture.indexes.data(), width, deep_hooks))
-        return false;
+    if (!deep::render_deep_indexes(deep_of(view, width, height), picture.indexes.get(), width, deep_hooks))
+        return Rendered::stopped;
     // The explorer's last touch, as on the double path.
     const std::size_t corner = static_cast<std::size_t>(height - 1) * static_cast<std::size_t>(width) +
                                static_cast<std::size_t>(width - 1);
     picture.indexes[corner - static_cast<std::size_t>(width)] = picture.indexes[corner];
-    return true;
+    return Rendered::whole;
 }
 
 namespace {

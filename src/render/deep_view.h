@@ -22,6 +22,11 @@ namespace vx::render {
 std::optional<Number> read_view_number(std::string_view key, std::string_view text, std::string& why);
 // A number as a message shows it: a long one cut after 40 characters.
 std::string number_for_message(std::string_view text);
+// Why `view` is none that a reader takes ("zoom 0 must be above 0"), nothing when it is
+// one: its formula, and each value's text through read_view_number, as the command line,
+// location files and PNG text read it. The one check for views that come as doubles (a
+// PCX record, an animation's frames) and for every view a file is written from.
+std::optional<std::string> view_problem(const View& view);
 
 // TOML floats hold only doubles of at most 128 digits; longer or deeper numbers go into
 // location files as strings (`zoom = "1e1000"`), and are read back from them.
@@ -40,8 +45,8 @@ bool is_deep_view(const View& view, int width, int height);
 // Why `view` cannot be rendered at that size ("Mandelbrot cos" past the double range),
 // nothing when it can.
 std::optional<std::string> deep_view_problem(const View& view, int width, int height);
-// The picture by the deep path, with the explorer's last touch. False when stopped.
-bool render_deep_picture(const View& view, int width, int height, const engine::FrameHooks& hooks, Picture& picture);
+// The picture by the deep path, with the explorer's last touch.
+Rendered render_deep_picture(const View& view, int width, int height, const engine::FrameHooks& hooks, Picture& picture);
 
 // True when a frame of `animation` may lie past the double range at that size.
 bool is_deep_animation(const Animation& animation, int width, int height);

@@ -8,6 +8,7 @@
 
 #include "platform/pcx.h"
 #include "platform/view_record.h"
+#include "render/deep_view.h"
 #include "render/files.h"
 #include "render/location.h"
 #include "render/png.h"
@@ -49,6 +50,7 @@ Problem read_pcx_picture(const std::string& path, SavedPicture& picture) {
     read.width = info.width;
     read.height = info.height;
     read.location.view = view_of(*record);
+    if (const auto why = view_problem(read.location.view)) return bad_input(shown(path) + " (its view record): " + *why);
     read.location.palette = PaletteChoice{"", display_palette(palette)};
     picture = std::move(read);
     return {};
@@ -81,15 +83,26 @@ std::optional<Format> format_of(const std::string& path) {
     return std::nullopt;
 }
 
-std::string picture_file(Format format, const Picture& picture, const platform::PaletteData& palette,
-                         const Location& location, const std::string& path) {
+Problem picture_file(Format format, const Picture& picture, const platform::PaletteData& palette,
+                     const Location& location, const std::string& path, std::string& bytes) {
+    const Problem no_memory = short_of_memory("not enough memory to encode " + shown(path) + " (" +
+                                              std::to_string(picture.width) + "x" + std::to_string(picture.height) + ")");
     if (format == Format::png) {
         const std::string text = location_text(location, fs::path(path).parent_path().string());
-        return encode_png(picture.indexes.data(), picture.width, picture.height, palette, text);
+        bool memory_short = false;
+        bytes = encode_png(picture.indexes.get(), picture.width, picture.height, palette, text, &memory_short);
+        if (memory_short) return no_memory;
+        if (bytes.empty()) return write_failed("could not encode " + shown(path));
+        return {};
     }
-    std::string bytes = platform::encode_pcx(picture.indexes.data(), picture.width, picture.height, picture.width, palette);
-    if (!platform::put_view_record(bytes, record_of(location.view))) return {};
-    return bytes;
+    // At our sizes the encoder fails for want of memory alone.
+    bytes = platform::encode_pcx(picture.indexes.get(), picture.width, picture.height, picture.width, palette);
+    if (bytes.empty()) return no_memory;
+    // A record whose doubles a reader would refuse (a zoom past them, a centre that rounds
+    // to 1e300) is left out: such a picture has none.
+    const platform::ViewRecord record = record_of(location.view);
+    if (!view_problem(view_of(record))) platform::put_view_record(bytes, record);
+    return {};
 }
 
 Problem read_saved_picture(const std::string& path, SavedPicture& picture) {

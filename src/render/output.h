@@ -18,9 +18,9 @@ enum class Format { png, pcx };
 std::optional<Format> format_of(const std::string& path);
 
 // The bytes of a picture file at `path`: the picture, its palette (0..63) and where it
-// came from. Empty on failure.
-std::string picture_file(Format format, const Picture& picture, const platform::PaletteData& palette,
-                         const Location& location, const std::string& path);
+// came from; a problem (most likely the memory for them) when they cannot be made.
+Problem picture_file(Format format, const Picture& picture, const platform::PaletteData& palette,
+                     const Location& location, const std::string& path, std::string& bytes);
 
 // A picture that Vorbelix wrote: its size, its palette (0..63) and its view.
 struct SavedPicture {

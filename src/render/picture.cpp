@@ -1,5 +1,7 @@
 #include "render/picture.h"
 
+#include <new>
+
 #include "render/deep_view.h"
 
 namespace vx::render {
@@ -19,17 +21,25 @@ engine::FrameView frame_view_of(const View& view, int width, int height) {
     return frame;
 }
 
-bool render_picture(const View& view, int width, int height, const engine::FrameHooks& hooks, Picture& picture) {
-    if (is_deep_view(view, width, height)) return render_deep_picture(view, width, height, hooks, picture);
+bool make_room(Picture& picture, int width, int height) {
+    picture = Picture{};
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    picture.indexes.reset(new (std::nothrow) std::uint8_t[size]());
+    if (!picture.indexes) return false;
     picture.width = width;
     picture.height = height;
-    picture.indexes.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    if (!engine::render_frame_indexes(frame_view_of(view, width, height), width, height, picture.indexes.data(), width,
+    return true;
+}
+
+Rendered render_picture(const View& view, int width, int height, const engine::FrameHooks& hooks, Picture& picture) {
+    if (is_deep_view(view, width, height)) return render_deep_picture(view, width, height, hooks, picture);
+    if (!make_room(picture, width, height)) return Rendered::short_of_memory;
+    if (!engine::render_frame_indexes(frame_view_of(view, width, height), width, height, picture.indexes.get(), width,
                                       hooks))
-        return false;
+        return Rendered::stopped;
     const std::size_t corner = static_cast<std::size_t>(height - 1) * width + (width - 1);
     picture.indexes[corner - width] = picture.indexes[corner];
-    return true;
+    return Rendered::whole;
 }
 
 }  // namespace vx::render

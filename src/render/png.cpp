@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/memory.h"
+
 namespace vx::render {
 
 namespace {
@@ -23,13 +25,16 @@ bool is_ascii(const std::string& text) {
     return true;
 }
 
-}  // namespace
-
-std::string encode_png(const std::uint8_t* indexes, int width, int height, const platform::PaletteData& palette,
-                       const std::string& text) {
-    if (indexes == nullptr || width < 1 || height < 1) return {};
+// The encoded file, or empty with libspng's error: SPNG_EMEM when malloc gave it nothing
+// (a copy of the bytes that cannot be had counts as that too), SPNG_EZLIB_INIT when zlib
+// could not set up (with our fixed settings, for want of memory alone).
+std::string encoded_png(const std::uint8_t* indexes, int width, int height, const platform::PaletteData& palette,
+                        const std::string& text, int& error) {
     Context context(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!context) return {};
+    if (!context) {
+        error = SPNG_EMEM;  // the one thing a new context can lack
+        return {};
+    }
     spng_ctx* ctx = context.get();
     spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
     spng_ihdr ihdr{};
@@ -54,16 +59,31 @@ std::string encode_png(const std::uint8_t* indexes, int width, int height, const
     char empty[1] = "";
     chunk.language_tag = empty;
     chunk.translated_keyword = empty;
-    if (spng_set_ihdr(ctx, &ihdr) != 0 || spng_set_plte(ctx, &plte) != 0 || spng_set_text(ctx, &chunk, 1) != 0)
-        return {};
     const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (spng_encode_image(ctx, indexes, size, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0) return {};
-    int error = 0;
+    if ((error = spng_set_ihdr(ctx, &ihdr)) != 0 || (error = spng_set_plte(ctx, &plte)) != 0 ||
+        (error = spng_set_text(ctx, &chunk, 1)) != 0 ||
+        (error = spng_encode_image(ctx, indexes, size, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE)) != 0)
+        return {};
     std::size_t length = 0;
-    void* buffer = spng_get_png_buffer(ctx, &length, &error);
+    const std::unique_ptr<void, decltype(&std::free)> buffer(spng_get_png_buffer(ctx, &length, &error), &std::free);
     if (buffer == nullptr || error != 0) return {};
-    std::string bytes(static_cast<const char*>(buffer), length);
-    std::free(buffer);
+    std::string bytes;
+    if (!platform::try_reserve(bytes, length)) {
+        error = SPNG_EMEM;
+        return {};
+    }
+    bytes.assign(static_cast<const char*>(buffer.get()), length);
+    return bytes;
+}
+
+}  // namespace
+
+std::string encode_png(const std::uint8_t* indexes, int width, int height, const platform::PaletteData& palette,
+                       const std::string& text, bool* short_of_memory) {
+    int error = 0;
+    std::string bytes;
+    if (indexes != nullptr && width >= 1 && height >= 1) bytes = encoded_png(indexes, width, height, palette, text, error);
+    if (short_of_memory != nullptr) *short_of_memory = error == SPNG_EMEM || error == SPNG_EZLIB_INIT;
     return bytes;
 }
 

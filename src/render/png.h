@@ -15,9 +15,9 @@ namespace vx::render {
 inline constexpr const char* png_text_keyword = "vorbelix";
 
 // Components 0..63 are written times 4, as in the explorer's PCX files. Empty when the
-// encoder failed.
+// encoder failed; `short_of_memory`, when given, says whether for want of memory.
 std::string encode_png(const std::uint8_t* indexes, int width, int height, const platform::PaletteData& palette,
-                       const std::string& text);
+                       const std::string& text, bool* short_of_memory = nullptr);
 
 struct DecodedPng {
     int width = 0;

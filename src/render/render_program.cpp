@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <set>
 #include <string>
 
 #include "engine/animation_values.h"
+#include "engine/row_pool.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "render/animation_file.h"
@@ -123,14 +125,15 @@ public:
           threads_(options.threads),
           progress_(!options.quiet && platform::stderr_is_terminal(), platform::steady_seconds) {}
 
-    // False when a signal stopped it.
-    bool render(const View& view, Size size, Picture& picture, double done_before, double share, const std::string& what) {
+    Rendered render(const View& view, Size size, Picture& picture, double done_before, double share, const std::string& what) {
         engine::FrameHooks hooks;
         hooks.stop = &stop_;
         hooks.threads = threads_;
+        // Called while the workers run: it takes no memory, so it cannot fail there.
         hooks.progress = [&](long rows, long total) {
-            progress_.update(done_before + share * static_cast<double>(rows) / static_cast<double>(total),
-                             what + "rows " + std::to_string(rows) + "/" + std::to_string(total));
+            char text[160];
+            std::snprintf(text, sizeof text, "%srows %ld/%ld", what.c_str(), rows, total);
+            progress_.update(done_before + share * static_cast<double>(rows) / static_cast<double>(total), text);
         };
         return render_picture(view, size.width, size.height, hooks, picture);
     }
@@ -147,6 +150,15 @@ int stopped(Renderer& renderer) {
     return 128 + platform::stop_signal();
 }
 
+std::string size_text(Size size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+// The picture's end when it is not whole: stopped by a signal, or the message.
+int not_rendered(Renderer& renderer, Rendered rendered, Size size) {
+    if (rendered == Rendered::stopped) return stopped(renderer);
+    renderer.finish();
+    return say(short_of_memory("not enough memory for a " + size_text(size) + " picture"));
+}
+
 int render_one(const Options& options, const std::atomic<bool>& stop) {
     Location location;
     Size size;
@@ -155,8 +167,12 @@ int render_one(const Options& options, const std::atomic<bool>& stop) {
         if (Problem problem = read_saved_picture(*options.from, saved)) return say(problem);
         location = saved.location;
         size = {saved.width, saved.height};
-        if (size.width < smallest_side || size.height < smallest_side || size.width > largest_side || size.height > largest_side)
+        if (size.width < smallest_side || size.height < smallest_side || size.width > largest_side || size.height > largest_side) {
+            if (!options.size)
+                std::fprintf(stderr, "vorbelix-render: picture %s is %s, not 2 to 16384 each way: rendering it at %s\n",
+                             shown(*options.from).c_str(), size_text(size).c_str(), size_text(Size{}).c_str());
             size = Size{};
+        }
     }
     if (options.location)
         if (Problem problem = read_location_file(*options.location, location)) return say(problem);
@@ -180,10 +196,11 @@ int render_one(const Options& options, const std::atomic<bool>& stop) {
     if (options.output) {
         Renderer renderer(options, stop);
         Picture picture;
-        if (!renderer.render(location.view, size, picture, 0.0, 1.0, "")) return stopped(renderer);
+        const Rendered rendered = renderer.render(location.view, size, picture, 0.0, 1.0, "");
+        if (rendered != Rendered::whole) return not_rendered(renderer, rendered, size);
         renderer.finish();
-        const std::string bytes = picture_file(format, picture, colours, location, *options.output);
-        if (bytes.empty()) return say(write_failed("could not encode " + shown(*options.output)));
+        std::string bytes;
+        if (Problem problem = picture_file(format, picture, colours, location, *options.output, bytes)) return say(problem);
         if (Problem problem = write_whole_file(*options.output, bytes)) return say(problem);
     }
     if (options.save_location) {
@@ -257,19 +274,24 @@ int render_animation(const Options& options, const std::atomic<bool>& stop) {
         if (stop.load()) return stopped(renderer);
         const Location location{deep ? deep_frame_view(animation, k, size.width, size.height) : frame_view(animation, values),
                                 animation.palette};
+        // A frame's values were computed, not read: they get the readers' check before a
+        // file holds them.
+        if (const auto why = view_problem(location.view)) {
+            renderer.finish();
+            return say(bad_input("frame " + std::to_string(k) + " of " + shown(*options.animation) + ": " + *why));
+        }
         const std::string name = frame_file_name(*pattern, k);
         if (options.resume && frame_is_whole(name, location, colours, size)) continue;
         const double done = static_cast<double>(k - range.first);
         const std::string what = "frame " + std::to_string(k) + " (" + std::to_string(k - range.first + 1) + " of " +
                                  std::to_string(range.last - range.first + 1) + "), ";
         Picture picture;
-        if (!renderer.render(location.view, size, picture, done / count, 1.0 / count, what)) return stopped(renderer);
-        const std::string bytes = picture_file(format, picture, colours, location, name);
-        if (bytes.empty()) {
-            renderer.finish();
-            return say(write_failed("could not encode " + shown(name)));
-        }
-        if (Problem problem = write_whole_file(name, bytes)) {
+        const Rendered rendered = renderer.render(location.view, size, picture, done / count, 1.0 / count, what);
+        if (rendered != Rendered::whole) return not_rendered(renderer, rendered, size);
+        std::string bytes;
+        Problem problem = picture_file(format, picture, colours, location, name, bytes);
+        if (!problem) problem = write_whole_file(name, bytes);
+        if (problem) {
             renderer.finish();
             return say(problem);
         }
@@ -278,18 +300,31 @@ int render_animation(const Options& options, const std::atomic<bool>& stop) {
     return stop.load() ? 128 + platform::stop_signal() : 0;
 }
 
-}  // namespace
-
-int run_render_program(int argc, const char* const* argv) {
+int run(int argc, const char* const* argv) {
     Options options;
     if (Problem problem = parse_command_line(argc, argv, options)) return say(problem);
     if (options.help) {
         std::fputs(options.help_text.c_str(), stdout);
         return 0;
     }
+    engine::set_program_name("vorbelix-render");
     platform::install_stop_signals();
     const std::atomic<bool>& stop = platform::stop_requested();
     return options.animation ? render_animation(options, stop) : render_one(options, stop);
+}
+
+}  // namespace
+
+int run_render_program(int argc, const char* const* argv) {
+    // The large buffers say where they are made when their memory cannot be had; this is
+    // the last net, for a small allocation that fails after them (on this thread: the
+    // workers take none).
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("vorbelix-render: not enough memory\n", stderr);
+        return status_short_of_memory;
+    }
 }
 
 }  // namespace vx::render

@@ -32,17 +32,17 @@ TEST(PictureView, EveryPixelComputedAndTheCornerCopied) {
     view.zoom = number_of(3.0);
     view.iter = number_of(300);
     Picture picture;
-    ASSERT_TRUE(render_picture(view, 33, 17, {}, picture));
-    ASSERT_EQ(picture.indexes.size(), 33U * 17U);
-    EXPECT_EQ(picture.indexes[15 * 33 + 32], picture.indexes[16 * 33 + 32]);
+    ASSERT_EQ(render_picture(view, 33, 17, {}, picture), Rendered::whole);
+    const auto pixels = picture.pixels();
+    ASSERT_EQ(pixels.size(), 33U * 17U);
+    EXPECT_EQ(pixels[15 * 33 + 32], pixels[16 * 33 + 32]);
     int colours = 0;
-    for (int c = 0; c < 256; ++c)
-        colours += std::count(picture.indexes.begin(), picture.indexes.end(), c) > 0 ? 1 : 0;
+    for (int c = 0; c < 256; ++c) colours += std::count(pixels.begin(), pixels.end(), c) > 0 ? 1 : 0;
     EXPECT_GT(colours, 5);
     std::atomic<bool> stop{true};
     engine::FrameHooks hooks;
     hooks.stop = &stop;
-    EXPECT_FALSE(render_picture(view, 33, 17, hooks, picture));
+    EXPECT_EQ(render_picture(view, 33, 17, hooks, picture), Rendered::stopped);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include "platform/pcx.h"
+#include "platform/view_record.h"
 #include "render/output.h"
+#include "render/png.h"
 #include "support/script_steps.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
@@ -423,6 +426,173 @@ TEST(RenderProgram, WhatTheUserMayNotWriteGivesStatusOneAndKeepsTheOldFile) {
         EXPECT_EQ(fs::status(dir.path / "old.png").permissions(), c.file);
         EXPECT_TRUE(hidden_files(dir.path).empty());
     }
+}
+
+// The view each reader is given: one value as the command line, a location file, a PNG's
+// text and a PCX record carry it (the record as the double the text reads as).
+struct OneValue {
+    const char* key;
+    const char* text;
+    bool taken;  // a view, for every reader alike
+};
+
+platform::ViewRecord record_with(const OneValue& value) {
+    platform::ViewRecord record;
+    const double number = std::strtod(value.text, nullptr);
+    const std::pair<const char*, double*> fields[] = {
+        {"p", &record.p}, {"q", &record.q}, {"zoom", &record.zoom}, {"iter", &record.iter}, {"x", &record.x}};
+    for (const auto& [key, field] : fields)
+        if (std::string_view(key) == value.key) *field = number;
+    return record;
+}
+
+// Every reader takes the same values and refuses the same values, and what a run writes
+// from a view it took (its picture, its location file) is taken again when read back.
+TEST(RenderProgram, EveryReaderTakesTheSameViewsAndWhatIsWrittenReadsBack) {
+    const OneValue values[] = {
+        {"zoom", "0", false},     {"zoom", "-2", false},     {"zoom", "1e-320", false}, {"zoom", "inf", false},
+        {"zoom", "nan", false},   {"zoom", "1e-300", true},  {"zoom", "1e300", true},   {"iter", "0", false},
+        {"iter", "-1", false},    {"iter", "1e10", false},   {"iter", "1e300", false},  {"iter", "inf", false},
+        {"iter", "1e9", true},    {"iter", "0.5", true},     {"p", "1e308", false},     {"q", "-1e308", false},
+        {"p", "-inf", false},     {"p", "1e299", true},      {"q", "1e-320", true},     {"x", "0", false},
+        {"x", "nan", false},      {"x", "2.5", true},
+    };
+    ProgramDir dir;
+    std::vector<std::uint8_t> pixels(4 * 4, 9);
+    platform::PaletteData palette{};
+    for (const OneValue& value : values) {
+        const std::string assignment = std::string(value.key) + " = " + value.text + "\n";
+        dir.write("place.toml", assignment);
+        dir.write("text.png", render::encode_png(pixels.data(), 4, 4, palette, assignment));
+        std::string pcx = platform::encode_pcx(pixels.data(), 4, 4, 4, palette);
+        ASSERT_TRUE(platform::put_view_record(pcx, record_with(value)));
+        dir.write("record.pcx", pcx);
+        const std::vector<std::string> readers[] = {{std::string("--") + value.key, value.text, "--size", "4x4"},
+                                                    {"--location", "place.toml", "--size", "4x4"},
+                                                    {"--from", "text.png"},
+                                                    {"--from", "record.pcx"}};
+        for (const auto& reader : readers) {
+            const std::string what = assignment.substr(0, assignment.size() - 1) + " through " + reader[0];
+            std::vector<std::string> args = reader;
+            for (const char* more : {"--quiet", "-o", "w.pcx", "--save-location", "w.toml"}) args.push_back(more);
+            fs::remove(dir.path / "w.pcx");
+            fs::remove(dir.path / "w.toml");
+            const auto result = render(dir.path, args);
+            if (!value.taken) {
+                EXPECT_EQ(result.status, 2) << what << ": " << result.err;
+                EXPECT_EQ(result.err.rfind("vorbelix-render: ", 0), 0U) << what << ": " << result.err;
+                EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << what << ": " << result.err;
+                EXPECT_FALSE(fs::exists(dir.path / "w.pcx")) << what;
+                continue;
+            }
+            ASSERT_EQ(result.status, 0) << what << ": " << result.err;
+            // Both files it wrote give the view back.
+            const auto again = render(dir.path, {"--location", "w.toml", "--size", "4x4", "-o", "again.png"});
+            EXPECT_EQ(again.status, 0) << what << ": its location file " << read_whole(dir.path / "w.toml") << again.err;
+            const auto from = render(dir.path, {"--from", "w.pcx", "-o", "again.png"});
+            EXPECT_EQ(from.status, 0) << what << ": its picture: " << from.err;
+        }
+    }
+}
+
+// A frame computed from two views that are taken may still be none: from zoom 1 to 1e-300
+// in four frames the last zoom comes out below 1e-300. The run says so before it writes a
+// frame that no reader would take back.
+TEST(RenderProgram, AnAnimationFrameNoReaderWouldTakeIsRefusedBeforeAnyFileIsWritten) {
+    ProgramDir dir;
+    dir.write("out.toml", "frames = 4\n[start]\nzoom = 1.0\n[end]\nzoom = 1e-300\n");
+    fs::create_directory(dir.path / "frames");
+    const auto result = render(dir.path, {"--animation", "out.toml", "--size", "4x4", "-o", "frames/f%d.png"});
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find("frame 4 "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("is below the smallest zoom"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::is_empty(dir.path / "frames"));
+}
+
+// A picture whose header gives a size no picture is rendered at: the size used is said.
+TEST(RenderProgram, APictureOfAUselessSizeSaysWhichSizeItIsRenderedAt) {
+    ProgramDir dir;
+    const std::uint8_t pixel = 3;
+    platform::PaletteData palette{};
+    std::string pcx = platform::encode_pcx(&pixel, 1, 1, 1, palette);
+    ASSERT_TRUE(platform::put_view_record(pcx, platform::ViewRecord{}));
+    dir.write("dot.pcx", pcx);
+    dir.write("dot.png", render::encode_png(&pixel, 1, 1, palette, "zoom = 2.0\n"));
+    for (const char* picture : {"dot.pcx", "dot.png"}) {
+        const auto result = render(dir.path, {"--from", picture, "-o", "big.png"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, std::string("vorbelix-render: picture ") + picture +
+                                  " is 1x1, not 2 to 16384 each way: rendering it at 1024x768\n");
+        render::SavedPicture big;
+        ASSERT_FALSE(render::read_saved_picture((dir.path / "big.png").string(), big));
+        EXPECT_EQ(big.width, 1024);
+        EXPECT_EQ(big.height, 768);
+        // A size of its own needs no word.
+        render_ok(dir.path, {"--from", picture, "--size", "8x6", "-o", "small.png"});
+    }
+}
+
+// With too little memory for a picture, for its file or for the deep path's orbit, the run
+// ends with one line and status 1, the old file as it was and no temporary file left; a
+// worker thread the system refuses is said in the program's name.
+TEST(RenderProgram, ShortOfMemoryEndsInOneLineWithStatusOneAndKeepsTheOldFile) {
+    if (built_with_checker) GTEST_SKIP() << "a checker's build cannot run in a small address space";
+    constexpr long mb = 1000 * 1000;
+    const std::string picture = "not enough memory for a ";
+    const struct {
+        std::vector<std::string> args;
+        long limit;
+        std::string says;
+        std::string old;
+    } cases[] = {
+        // 256 MB of picture in 200 MB.
+        {{"--size", "16384x16384", "-o", "old.png"}, 200 * mb, picture + "16384x16384 picture", "old.png"},
+        {{"--size", "16384x16384", "-o", "old.pcx"}, 200 * mb, picture + "16384x16384 picture", "old.pcx"},
+        {{"--zoom", "1e20", "--size", "16384x16384", "-o", "old.png"}, 200 * mb, picture + "16384x16384 picture", "old.png"},
+        {{"--animation", "five.toml", "--size", "16384x16384", "-o", "frames/f%d.png"}, 200 * mb,
+         picture + "16384x16384 picture", "frames/f1.png"},
+        // 64 MB of picture fit in 170 MB, the PCX coder's 128 MB of runs do not.
+        {{"--iter", "5", "--size", "8192x8192", "-o", "old.pcx"}, 170 * mb,
+         "not enough memory to encode old.pcx (8192x8192)", "old.pcx"},
+        {{"--animation", "five.toml", "--size", "8192x8192", "-o", "frames/f%d.pcx"}, 170 * mb,
+         "not enough memory to encode frames/f1.pcx (8192x8192)", "frames/f1.pcx"},
+        // A small picture, but a reference orbit of a million steps and its approximation.
+        {{"--p", "-0.75", "--q", "0.1", "--zoom", "1e20", "--iter", "1e6", "--size", "64x48", "-o", "old.png"}, 50 * mb,
+         "vorbelix-render: not enough memory", "old.png"},
+    };
+    ProgramDir dir;
+    dir.write("five.toml", "frames = 5\n[start]\niter = 5\n[end]\niter = 5\n");
+    fs::create_directory(dir.path / "frames");
+    for (const auto& c : cases) {
+        dir.write(c.old, "the old picture");
+        const auto files = files_under(dir.path);
+        ProgramOptions options;
+        options.program = VORBELIX_RENDER_EXE;
+        options.address_space_limit = c.limit;
+        // Two workers' stacks fit beside every picture that does.
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--threads", "2"});
+        const auto result = finish_program(start_program(dir.path, args, options), dir.path);
+        const std::string line = c.args[c.args.size() - 1] + " in " + std::to_string(c.limit / mb) + " MB";
+        EXPECT_EQ(result.status, 1) << line << ": " << result.err;
+        EXPECT_EQ(result.err.rfind("vorbelix-render: ", 0), 0U) << line << ": " << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << line << ": " << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << line << ": " << result.err;
+        EXPECT_TRUE(files_under(dir.path) == files) << line << " changed a file";
+        EXPECT_TRUE(hidden_files(dir.path).empty() && hidden_files(dir.path / "frames").empty()) << line;
+        fs::remove(dir.path / c.old);
+    }
+
+    // Each thread's stack takes 64 MB: one worker fits beside the program, the second does not.
+    ProgramOptions options;
+    options.program = VORBELIX_RENDER_EXE;
+    options.address_space_limit = 150 * mb;
+    options.stack_limit = 64L * 1024 * 1024;
+    const auto result =
+        finish_program(start_program(dir.path, {"--threads", "4", "--size", "64x48", "-o", "few.png"}, options), dir.path);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "vorbelix-render: only 1 of 4 worker threads could be started; computing with fewer\n");
+    EXPECT_TRUE(fs::exists(dir.path / "few.png"));
 }
 
 }  // namespace

@@ -40,7 +40,17 @@ struct ProgramOptions {
     long file_size_limit = 0;  // bytes a file may reach (0: no limit), as on a full disk
     std::string program = {};  // the program to run; the explorer when empty
     bool as_normal_user = false;  // run as an ordinary user, not root (see normal_user.h)
+    long address_space_limit = 0;  // bytes of address space (0: no limit), as on a machine short of memory
+    long stack_limit = 0;  // bytes of the main stack, and of every thread's (0: as the test runner has it)
 };
+
+// The address and thread checkers reserve terabytes of address space at the start, so a
+// program built with either cannot run under a small address_space_limit at all.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool built_with_checker = true;
+#else
+inline constexpr bool built_with_checker = false;
+#endif
 
 // Starts the program with `args` in `directory`, headless unless the settings say
 // otherwise, standard input empty, output into files in `directory`.
@@ -66,6 +76,11 @@ inline pid_t start_program(const std::filesystem::path& directory, const std::ve
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        for (const auto& [resource, bytes] : {std::pair{RLIMIT_AS, options.address_space_limit},
+                                              std::pair{RLIMIT_STACK, options.stack_limit}}) {
+            const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+            if (bytes > 0) setrlimit(resource, &limit);
         }
         // As started from a terminal: stop signals at their defaults, whatever the test runner had.
         for (const int number : {SIGINT, SIGTERM, SIGHUP}) std::signal(number, SIG_DFL);
