@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test through CTest; then builds the threaded parts (engine, animation, render and deep
-# tests, the worker pool's among them) with ThreadSanitizer and runs those. Needs no
-# display.
+# test through CTest; then runs the render program's tests in a plain build, and builds
+# the threaded parts (engine, animation, render and deep tests, the worker pool's among
+# them) with ThreadSanitizer and runs those. Needs no display.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
@@ -11,6 +11,12 @@ vorbelix_setup "${VORBELIX_BUILD_PACKAGES[@]}" "${VORBELIX_TEST_PACKAGES[@]}"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORBELIX_SANITIZE=ON >/dev/null
 cmake --build build/sanitize
 (cd build/sanitize && ctest --output-on-failure -j "$(nproc)")
+
+# The render program's tests once more in a plain build: a checker's build cannot run
+# in the small address spaces where running short of memory is tried.
+cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/plain --target render_tests
+(cd build/plain && ctest --output-on-failure -j "$(nproc)" -L '^render$')
 
 # A ThreadSanitizer report ends the test program with a failing status.
 threaded=(engine anim render deep)
