@@ -89,16 +89,30 @@ BlaStep merged(const BlaStep& x, const BlaStep& y, double max_offset) {
     return z;
 }
 
-Bla::Bla(int fractaltype, const ReferenceOrbit& orbit, double max_offset, double epsilon) {
+Bla::Bla(int fractaltype, const ReferenceOrbit& orbit, double max_offset, double epsilon,
+         const std::atomic<bool>* stop) {
+    // The table of a reference of a million steps takes a tenth of a second or more.
+    constexpr std::size_t maps_per_look = 4096;
+    const auto stopped = [&](std::size_t made) {
+        if (made % maps_per_look != 0 || stop == nullptr || !stop->load(std::memory_order_relaxed)) return false;
+        levels_.clear();
+        complete_ = false;
+        return true;
+    };
     const long last = orbit.last();
     std::vector<BlaStep> row;
     // Steps from reference point m = 1 .. last - 1 (the step from Z_0 = 0 is done by hand).
-    for (long m = 1; m < last; ++m)
+    for (long m = 1; m < last; ++m) {
+        if (stopped(row.size())) return;
         row.push_back(single_step(fractaltype, orbit.z[static_cast<std::size_t>(m)].x,
                                   orbit.z[static_cast<std::size_t>(m)].y, epsilon));
+    }
     while (!row.empty()) {
         std::vector<BlaStep> next;
-        for (std::size_t j = 0; j + 1 < row.size(); j += 2) next.push_back(merged(row[j], row[j + 1], max_offset));
+        for (std::size_t j = 0; j + 1 < row.size(); j += 2) {
+            if (stopped(next.size())) return;
+            next.push_back(merged(row[j], row[j + 1], max_offset));
+        }
         levels_.push_back(std::move(row));
         row = std::move(next);
     }

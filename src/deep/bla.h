@@ -10,6 +10,7 @@
 // rounding (2^-53) the skipped steps are as exact as computed ones.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "deep/reference.h"
@@ -28,8 +29,12 @@ struct BlaStep {
 class Bla {
 public:
     // The table for `orbit` under formula `fractaltype`, for offsets |c| <= max_offset.
-    Bla(int fractaltype, const ReferenceOrbit& orbit, double max_offset, double epsilon = bla_epsilon);
+    // A raised `stop` ends the building early, with the table unfinished.
+    Bla(int fractaltype, const ReferenceOrbit& orbit, double max_offset, double epsilon = bla_epsilon,
+        const std::atomic<bool>* stop = nullptr);
 
+    // False when `stop` ended the building: such a table is not to be used.
+    bool complete() const { return complete_; }
     int levels() const { return static_cast<int>(levels_.size()); }
     // The map of 2^level steps from reference step m (m - 1 a multiple of 2^level), or
     // null where the table has none.
@@ -55,6 +60,7 @@ public:
 
 private:
     std::vector<std::vector<BlaStep>> levels_;
+    bool complete_ = true;
 };
 
 // The single step's map at reference point (x, y), as the table starts from it.

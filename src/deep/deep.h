@@ -126,7 +126,8 @@ std::string pixel_text(const View& view, int x, int y, bool imaginary, int digit
 // ---- Rendering ----------------------------------------------------------------------
 
 struct Hooks {
-    // Raised from outside (Escape, a signal): the work ends within a few rows.
+    // Raised from outside (Escape, a signal): the work ends within a few thousand steps,
+    // in the reference orbit, its table or a pixel alike.
     const std::atomic<bool>* stop = nullptr;
     // Called on the calling thread now and then and at the end: rows done of all rows.
     std::function<void(long rows_done, long rows_total)> progress;
@@ -144,11 +145,13 @@ struct Stats {
     std::uint64_t steps = 0;     // perturbation steps done one by one
     std::uint64_t skipped = 0;   // steps skipped by approximation
     std::uint64_t rebases = 0;   // times a pixel went back to the start of the reference
+    bool short_of_memory = false;  // a worker could not have the memory for its row
 };
 
 // Iteration counts of every pixel (0 for the cap, as the explorer's K) into `counts`,
 // row after row. False when the view cannot be rendered (`error` says why) or when
-// `stop` ended the work (`error` left empty; the rows not reached are 0).
+// `stop` ended the work (`error` left empty; the rows not done, those cut short
+// included, are 0).
 bool render_deep_counts(const View& view, std::vector<std::uint32_t>& counts, const Hooks& hooks = {},
                         Stats* stats = nullptr, std::string* error = nullptr);
 // The same as colour indexes (the explorer's rule) into `out`, rows `stride` bytes apart,

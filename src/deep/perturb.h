@@ -3,6 +3,7 @@
 // whenever the pixel's own value becomes smaller than its difference.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -29,9 +30,12 @@ struct Perturbation {
     const Bla* bla = nullptr;   // null: every step one by one
     long nmax = 1;              // the first whole number of steps not below ITER (at least 1)
     bool extended = false;      // differences may need exponents of their own
+    const std::atomic<bool>* stop = nullptr;  // looked at every few thousand steps; may be null
 };
 
-// The count of the pixel whose offset from the centre is (cx, cy): 0 at the cap.
-std::uint32_t perturbed_count(const Perturbation& k, const FloatExp& cx, const FloatExp& cy, PixelCounters& counters);
+// The count of the pixel whose offset from the centre is (cx, cy) into `count`: 0 at
+// the cap. False when the stop flag ended it first (`count` left as it was).
+bool perturbed_count(const Perturbation& k, const FloatExp& cx, const FloatExp& cy, PixelCounters& counters,
+                     std::uint32_t& count);
 
 }  // namespace vx::deep

@@ -31,7 +31,7 @@ bool compute_reference(int fractaltype, const Decimal& p, const Decimal& q, cons
     };
     keep();
     for (long n = 1; n <= steps; ++n) {
-        if ((n & 1023) == 0 && stop != nullptr && stop->load()) return false;
+        if ((n & 1023) == 0 && stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
         mpfr_sqr(xx.get(), x.get(), MPFR_RNDN);
         mpfr_sqr(yy.get(), y.get(), MPFR_RNDN);
         mpfr_mul(xy.get(), x.get(), y.get(), MPFR_RNDN);

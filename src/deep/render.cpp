@@ -3,6 +3,7 @@
 #include <functional>
 #include <cmath>
 #include <memory>
+#include <new>
 
 #include "deep/bla.h"
 #include "deep/deep.h"
@@ -112,7 +113,8 @@ bool render_rows(const View& view, const Hooks& hooks, Stats* stats, std::string
     if (hooks.approximation) {
         // The largest offset of any pixel: half the view's diagonal.
         const double hx = rx.to_double() / 2, hy = ry.to_double() / 2;
-        bla = std::make_unique<Bla>(view.fractaltype, orbit, std::sqrt(hx * hx + hy * hy));
+        bla = std::make_unique<Bla>(view.fractaltype, orbit, std::sqrt(hx * hx + hy * hy), bla_epsilon, hooks.stop);
+        if (!bla->complete()) return false;
     }
     st.reference_ms = milliseconds_since(start);
 
@@ -123,23 +125,34 @@ bool render_rows(const View& view, const Hooks& hooks, Stats* stats, std::string
     k.bla = bla.get();
     k.nmax = nmax;
     k.extended = st.extended;
+    k.stop = hooks.stop;
     std::atomic<std::uint64_t> steps{0}, skipped{0}, rebases{0};
+    std::atomic<bool> short_of_memory{false};
     bool stopped = false;
     st.threads = run_rows(height, hooks.threads, hooks.stop, hooks.progress, [&](int y) {
         PixelCounters c;
-        std::vector<std::uint32_t> line(static_cast<std::size_t>(width));
-        for (int x = 0; x < width; ++x)
-            line[static_cast<std::size_t>(x)] =
-                perturbed_count(k, column[static_cast<std::size_t>(x)], row[static_cast<std::size_t>(y)], c);
-        row_done(y, line.data());
+        // Nothing a worker allocates may throw: that would end the program.
+        const std::unique_ptr<std::uint32_t[]> line(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(width)]);
+        if (!line) {
+            short_of_memory.store(true);
+            return false;
+        }
+        bool whole = true;
+        for (int x = 0; x < width && whole; ++x)
+            whole = perturbed_count(k, column[static_cast<std::size_t>(x)], row[static_cast<std::size_t>(y)], c,
+                                    line[static_cast<std::size_t>(x)]);
+        // A row cut short by the stop flag is never handed on as if it were whole.
+        if (whole) row_done(y, line.get());
         steps += c.steps;
         skipped += c.skipped;
         rebases += c.rebases;
+        return whole;
     }, stopped);
     st.pixels_ms = milliseconds_since(pixels_start);
     st.steps = steps.load();
     st.skipped = skipped.load();
     st.rebases = rebases.load();
+    st.short_of_memory = short_of_memory.load();
     return !stopped;
 }
 

@@ -180,8 +180,9 @@ Rendered render_deep_picture(const View& view, int width, int height, const engi
     deep_hooks.stop = hooks.stop;
     deep_hooks.progress = hooks.progress;
     deep_hooks.threads = hooks.threads;
-    if (!deep::render_deep_indexes(deep_of(view, width, height), picture.indexes.get(), width, deep_hooks))
-        return Rendered::stopped;
+    deep::Stats stats;
+    if (!deep::render_deep_indexes(deep_of(view, width, height), picture.indexes.get(), width, deep_hooks, &stats))
+        return stats.short_of_memory ? Rendered::short_of_memory : Rendered::stopped;
     // The explorer's last touch, as on the double path.
     const std::size_t corner = static_cast<std::size_t>(height - 1) * static_cast<std::size_t>(width) +
                                static_cast<std::size_t>(width - 1);
