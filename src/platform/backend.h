@@ -55,6 +55,10 @@ public:
     virtual std::int64_t now() = 0;
     // Lets `microseconds` pass on that clock (headless: at once).
     virtual void sleep(std::int64_t microseconds) = 0;
+    // Rests until the user does something or `microseconds` have passed, whichever comes
+    // first; what the user did is handed over by the next pump. Without input of its own
+    // a backend just lets the time pass.
+    virtual void wait_input(std::int64_t microseconds) { sleep(microseconds); }
 
     // The speaker from time `at` (the clock above) on: a square wave at `hertz`, or
     // silence for 0. Changes come in time order; `at` may lie a little ahead of now.

@@ -5,8 +5,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -21,6 +24,7 @@ namespace {
 
 constexpr const char* window_title = "Vorbelix 3.0b";
 constexpr int fallback_refresh_rate = 60;
+constexpr std::int64_t counts_interval_us = 100000;
 
 KeyPress key_press_from(const SDL_Keysym& keysym) {
     KeyPress press;
@@ -65,13 +69,18 @@ public:
     int refresh_rate() const override;
     std::int64_t now() override { return steady_micros_since(epoch_); }
     void sleep(std::int64_t us) override {
-        if (us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
+        if (us <= 0) return;
+        ++counts_.rests;
+        std::this_thread::sleep_for(std::chrono::microseconds(us));
     }
+    void wait_input(std::int64_t us) override;
     void tone(unsigned hertz, std::int64_t at_us) override;
 
 private:
     static bool shows_anything();
     bool make_window(PixelSize size);
+    bool make_renderer();
+    SDL_Texture* make_texture(int access, PixelSize size, SDL_ScaleMode scale);
     bool make_picture_texture();
     void fit_window_to_mode(const PixelRect& from);
     PixelRect window_rect() const;
@@ -79,12 +88,14 @@ private:
     void toggle_full_screen();
     void draw_black();
     void draw_picture();
+    void draw_bars(PixelSize window, const PixelRect& shown);
     bool draw_sharp(const ScalePlan& plan);
-    void draw_reduced(const ScalePlan& plan);
+    bool draw_reduced(const ScalePlan& plan);
     void window_event(const SDL_WindowEvent& event, InputSink& sink, bool& closed);
     void key_down(const SDL_KeyboardEvent& event, InputSink& sink);
     void report_pointer(int x, int y, InputSink& sink);
     void follow_host_pointer(InputSink& sink);
+    void write_counts();
 
     enum class Video { untried, ready, failed };
     Video video_ = Video::untried;
@@ -106,7 +117,25 @@ private:
     bool pointer_moved_ = false;   // the window moved under the host's pointer
     int buttons_ = 0;
     std::vector<std::uint32_t> screen_;   // the last frame as shown, for repaints
+    ShownFrame shown_;                    // and what it was made from
     std::vector<std::uint32_t> reduced_pixels_;
+    Resampler reducer_;
+    std::string renderer_name_;           // SDL's renderer that draws
+    Uint32 texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+    std::string gl_renderer_;             // the GL it found first, if any
+
+    // How often the window let the core rest and drew, for VORBELIX_WINDOW_COUNTS.
+    struct Counts {
+        long long rests = 0;   // sleeps and waits for input
+        long long frames = 0;  // frames the kit presented
+        long long drawn = 0;   // pictures put into the window (new frames and repaints)
+    };
+    Counts counts_;
+    std::string counts_path_ = [] {
+        const char* path = std::getenv("VORBELIX_WINDOW_COUNTS");
+        return std::string(path != nullptr ? path : "");
+    }();
+    std::int64_t counts_written_ = -1;
 
     std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
     WindowSound sound_{epoch_};
@@ -152,11 +181,7 @@ bool WindowBackend::make_window(PixelSize size) {
     window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) return false;
-    // The kit paces its presents itself, so no vsync.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) {
+    if (!make_renderer()) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return false;
@@ -168,14 +193,51 @@ bool WindowBackend::make_window(PixelSize size) {
     return true;
 }
 
+// The kit paces its presents itself, so no vsync. A GL that draws on the processor
+// (Mesa's llvmpipe: a virtual display, a machine without a graphics driver) spends several
+// times what SDL's own software renderer does on the same picture, mostly on handing each
+// draw to its threads, so that one draws there, straight into the window system's shared
+// image; a renderer the user names in SDL_RENDER_DRIVER is kept.
+bool WindowBackend::make_renderer() {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ != nullptr) {
+        gl_renderer_ = current_gl_renderer();
+        if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && software_rasterizer(gl_renderer_)) {
+            SDL_DestroyRenderer(renderer_);
+            // Else SDL keeps the software renderer's image in a GL texture after all.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+            if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        }
+    }
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) return false;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name != nullptr) renderer_name_ = info.name;
+    // frame_to_argb's pixels with the byte above red unused, where the renderer takes
+    // them so: copied, never blended, and the software renderer's window image has that
+    // form, so it copies them as they are.
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        if (info.texture_formats[i] == SDL_PIXELFORMAT_RGB888) texture_format_ = SDL_PIXELFORMAT_RGB888;
+    }
+    return true;
+}
+
+SDL_Texture* WindowBackend::make_texture(int access, PixelSize size, SDL_ScaleMode scale) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, texture_format_, access, size.width, size.height);
+    if (texture == nullptr) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(texture, scale);
+    return texture;
+}
+
 // The texture that holds the frame, one texel per pixel of the mode.
 bool WindowBackend::make_picture_texture() {
     if (picture_ != nullptr) SDL_DestroyTexture(picture_);
     picture_size_ = {};
-    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, mode_.width,
-                                 mode_.height);
+    picture_ = make_texture(SDL_TEXTUREACCESS_STREAMING, mode_, SDL_ScaleModeNearest);
     if (picture_ == nullptr) return false;
-    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
     picture_size_ = mode_;
     if (screen_.size() == static_cast<std::size_t>(mode_.width) * static_cast<std::size_t>(mode_.height)) {
         SDL_UpdateTexture(picture_, nullptr, screen_.data(), mode_.width * static_cast<int>(sizeof(std::uint32_t)));
@@ -239,6 +301,7 @@ bool WindowBackend::set_mode(int width, int height) {
         mode_ = {};
         return false;
     }
+    shown_.forget();
     mode_ = mode;
     if ((picture_ == nullptr || picture_size_ != mode) && !make_picture_texture()) {
         mode_ = {};
@@ -265,8 +328,16 @@ void WindowBackend::draw_black() {
 void WindowBackend::present(const Frame& frame) {
     if (video_ != Video::ready || picture_ == nullptr || mode_.width == 0) return;
     if (frame.width != mode_.width || frame.height != mode_.height) return;
-    frame_to_argb(frame, screen_.data());
-    SDL_UpdateTexture(picture_, nullptr, screen_.data(), mode_.width * static_cast<int>(sizeof(std::uint32_t)));
+    ++counts_.frames;
+    // A frame that looks as the window shows it is not drawn again; one that changed some
+    // rows (a picture coming row by row, a pointer moved) is converted and uploaded there only.
+    const RowSpan rows = shown_.changed(frame);
+    if (rows.empty()) return;
+    frame_rows_to_argb(frame, rows, screen_.data());
+    shown_.remember(frame, rows);
+    const SDL_Rect band{0, rows.first, mode_.width, rows.end - rows.first};
+    const std::size_t first = static_cast<std::size_t>(rows.first) * static_cast<std::size_t>(mode_.width);
+    SDL_UpdateTexture(picture_, &band, screen_.data() + first, mode_.width * static_cast<int>(sizeof(std::uint32_t)));
     draw_picture();
 }
 
@@ -278,8 +349,9 @@ void WindowBackend::draw_picture() {
     int height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     const ScalePlan plan = scale_plan({width, height}, mode_);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    ++counts_.drawn;
+    // The picture covers its place, so only the bars are cleared.
+    draw_bars({width, height}, plan.shown);
     const SDL_Rect target{plan.shown.x, plan.shown.y, plan.shown.width, plan.shown.height};
     switch (plan.kind) {
     case ScaleKind::exact:
@@ -292,9 +364,27 @@ void WindowBackend::draw_picture() {
             SDL_RenderCopy(renderer_, picture_, nullptr, &target);
         }
         break;
-    case ScaleKind::smooth_down: draw_reduced(plan); break;
+    case ScaleKind::smooth_down:
+        if (!draw_reduced(plan)) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &target);
+        }
+        break;
     }
     SDL_RenderPresent(renderer_);
+}
+
+void WindowBackend::draw_bars(PixelSize window, const PixelRect& shown) {
+    const int below = shown.y + shown.height;
+    const int right = shown.x + shown.width;
+    const SDL_Rect bars[] = {{0, 0, window.width, shown.y},
+                             {0, below, window.width, window.height - below},
+                             {0, shown.y, shown.x, shown.height},
+                             {right, shown.y, window.width - right, shown.height}};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    }
 }
 
 // Whole multiples by nearest neighbour into a texture, then linear to the shown size.
@@ -303,10 +393,8 @@ bool WindowBackend::draw_sharp(const ScalePlan& plan) {
     if (prescaled_ == nullptr || prescaled_size_ != plan.prescaled) {
         if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
         prescaled_size_ = {};
-        prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                       plan.prescaled.width, plan.prescaled.height);
+        prescaled_ = make_texture(SDL_TEXTUREACCESS_TARGET, plan.prescaled, SDL_ScaleModeLinear);
         if (prescaled_ == nullptr) return false;
-        SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
         prescaled_size_ = plan.prescaled;
     }
     if (SDL_SetRenderTarget(renderer_, prescaled_) != 0) return false;
@@ -318,22 +406,21 @@ bool WindowBackend::draw_sharp(const ScalePlan& plan) {
     return true;
 }
 
-void WindowBackend::draw_reduced(const ScalePlan& plan) {
+bool WindowBackend::draw_reduced(const ScalePlan& plan) {
     const PixelSize size{plan.shown.width, plan.shown.height};
     if (reduced_ == nullptr || reduced_size_ != size) {
         if (reduced_ != nullptr) SDL_DestroyTexture(reduced_);
         reduced_size_ = {};
-        reduced_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.width,
-                                     size.height);
-        if (reduced_ == nullptr) return;
-        SDL_SetTextureScaleMode(reduced_, SDL_ScaleModeNearest);
+        reduced_ = make_texture(SDL_TEXTUREACCESS_STREAMING, size, SDL_ScaleModeNearest);
+        if (reduced_ == nullptr) return false;
         reduced_size_ = size;
     }
     reduced_pixels_.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
-    resample_argb(screen_.data(), mode_, reduced_pixels_.data(), size);
+    reducer_.resample(screen_.data(), mode_, reduced_pixels_.data(), size);
     SDL_UpdateTexture(reduced_, nullptr, reduced_pixels_.data(), size.width * static_cast<int>(sizeof(std::uint32_t)));
     const SDL_Rect target{plan.shown.x, plan.shown.y, size.width, size.height};
     SDL_RenderCopy(renderer_, reduced_, nullptr, &target);
+    return true;
 }
 
 void WindowBackend::report_pointer(int x, int y, InputSink& sink) {
@@ -486,6 +573,34 @@ void WindowBackend::pump(InputSink& sink) {
     if (pointer_moved_) follow_host_pointer(sink);
     if (repaint_) draw_picture();
     sound_.idle(now());
+    write_counts();
+}
+
+void WindowBackend::wait_input(std::int64_t us) {
+    if (us <= 0) return;
+    if (video_ != Video::ready) {
+        sleep(us);
+        return;
+    }
+    ++counts_.rests;
+    // Whole milliseconds, rounded up: a short rest is never none. The event stays queued
+    // for the next pump.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>((us + 999) / 1000));
+}
+
+void WindowBackend::write_counts() {
+    if (counts_path_.empty()) return;
+    const std::int64_t at = now();
+    if (counts_written_ >= 0 && at - counts_written_ < counts_interval_us) return;
+    counts_written_ = at;
+    // Written beside and renamed, so a reader never sees half of it.
+    const std::string part = counts_path_ + ".part";
+    std::FILE* out = std::fopen(part.c_str(), "w");
+    if (out == nullptr) return;
+    std::fprintf(out, "clock_us %lld\nrests %lld\nframes %lld\ndrawn %lld\nrenderer %s\ngl %s\n",
+                 static_cast<long long>(at), counts_.rests, counts_.frames, counts_.drawn, renderer_name_.c_str(),
+                 gl_renderer_.c_str());
+    if (std::fclose(out) == 0) std::rename(part.c_str(), counts_path_.c_str());
 }
 
 int WindowBackend::refresh_rate() const {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <string>
 
 namespace vx::platform {
 
@@ -60,91 +62,100 @@ ScalePlan scale_plan(PixelSize window, PixelSize mode) {
     return plan;
 }
 
-namespace {
-
-// What one new pixel takes from the old ones along an axis.
-struct Taps {
-    int first = 0;
-    std::vector<float> weights;  // summing to 1
-};
-
-std::vector<Taps> axis_taps(int from, int to) {
-    std::vector<Taps> taps(static_cast<std::size_t>(std::max(to, 0)));
-    if (from <= 0 || to <= 0) return taps;
+void Resampler::AxisTaps::make(int from, int to) {
+    first.assign(static_cast<std::size_t>(std::max(to, 0)), 0);
+    begin.assign(static_cast<std::size_t>(std::max(to, 0)) + 1, 0);
+    weights.clear();
+    if (from <= 0 || to <= 0) return;
     const double span = static_cast<double>(from) / to;  // old pixels per new pixel
     for (int i = 0; i < to; ++i) {
-        Taps& tap = taps[static_cast<std::size_t>(i)];
+        const auto n = static_cast<std::size_t>(i);
         if (span > 1.0) {
             // The old pixels under [i * span, (i + 1) * span), each by how much of it is covered.
-            const double begin = i * span;
-            const double end = std::min<double>(from, begin + span);
-            tap.first = static_cast<int>(begin);
-            for (int j = tap.first; j < from && j < end; ++j) {
-                const double covered = std::min<double>(end, j + 1) - std::max<double>(begin, j);
-                tap.weights.push_back(static_cast<float>(covered / (end - begin)));
+            const double start = i * span;
+            const double end = std::min<double>(from, start + span);
+            first[n] = static_cast<int>(start);
+            for (int j = first[n]; j < from && j < end; ++j) {
+                const double covered = std::min<double>(end, j + 1) - std::max<double>(start, j);
+                weights.push_back(static_cast<float>(covered / (end - start)));
             }
         } else {
             // Between the two old pixel centres on either side of the new one's.
             const double centre = std::clamp((i + 0.5) * span - 0.5, 0.0, from - 1.0);
-            tap.first = std::min(static_cast<int>(centre), from - 1);
-            const auto t = static_cast<float>(centre - tap.first);
-            tap.weights.push_back(1.0f - t);
-            if (tap.first + 1 < from) tap.weights.push_back(t);
+            first[n] = std::min(static_cast<int>(centre), from - 1);
+            const auto t = static_cast<float>(centre - first[n]);
+            weights.push_back(1.0f - t);
+            if (first[n] + 1 < from) weights.push_back(t);
         }
+        begin[n + 1] = weights.size();
     }
-    return taps;
 }
 
-}  // namespace
-
-void resample_argb(const std::uint32_t* from, PixelSize from_size, std::uint32_t* to, PixelSize to_size) {
+void Resampler::resample(const std::uint32_t* from, PixelSize from_size, std::uint32_t* to, PixelSize to_size) {
     if (from_size.width <= 0 || from_size.height <= 0 || to_size.width <= 0 || to_size.height <= 0) return;
-    const auto across = axis_taps(from_size.width, to_size.width);
-    const auto down = axis_taps(from_size.height, to_size.height);
+    if (from_size != from_size_ || to_size != to_size_) {
+        across_.make(from_size.width, to_size.width);
+        down_.make(from_size.height, to_size.height);
+        from_size_ = from_size;
+        to_size_ = to_size;
+    }
     const auto from_width = static_cast<std::size_t>(from_size.width);
     const auto to_width = static_cast<std::size_t>(to_size.width);
-    // Rows first, three colour channels each, then columns.
-    std::vector<float> rows(static_cast<std::size_t>(from_size.height) * to_width * 3);
-    for (std::size_t y = 0; y < static_cast<std::size_t>(from_size.height); ++y) {
-        const std::uint32_t* row = from + y * from_width;
-        float* out = rows.data() + y * to_width * 3;
-        for (std::size_t x = 0; x < to_width; ++x) {
-            float r = 0;
-            float g = 0;
-            float b = 0;
-            const Taps& tap = across[x];
-            for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-                const std::uint32_t p = row[static_cast<std::size_t>(tap.first) + k];
-                const float w = tap.weights[k];
-                r += w * static_cast<float>((p >> 16) & 0xFF);
-                g += w * static_cast<float>((p >> 8) & 0xFF);
-                b += w * static_cast<float>(p & 0xFF);
-            }
-            out[x * 3] = r;
-            out[x * 3 + 1] = g;
-            out[x * 3 + 2] = b;
-        }
-    }
     const auto channel = [](float value) {
         return static_cast<std::uint32_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
     };
     for (std::size_t y = 0; y < static_cast<std::size_t>(to_size.height); ++y) {
-        const Taps& tap = down[y];
-        std::uint32_t* out = to + y * to_width;
+        const float* const down = down_.weights.data() + down_.begin[y];
+        const std::size_t rows = down_.begin[y + 1] - down_.begin[y];
+        const std::uint32_t* const top = from + static_cast<std::size_t>(down_.first[y]) * from_width;
+        std::uint32_t* const out = to + y * to_width;
         for (std::size_t x = 0; x < to_width; ++x) {
+            const float* const across = across_.weights.data() + across_.begin[x];
+            const std::size_t columns = across_.begin[x + 1] - across_.begin[x];
+            const std::uint32_t* const corner = top + across_.first[x];
+            // Where all it covers is one colour (most of a picture) that colour is what the
+            // sums would come to.
+            bool even = true;
+            for (std::size_t j = 0; j < rows && even; ++j) {
+                const std::uint32_t* const row = corner + j * from_width;
+                for (std::size_t i = 0; i < columns; ++i) even = even && row[i] == corner[0];
+            }
+            if (even) {
+                out[x] = 0xFF000000u | corner[0];
+                continue;
+            }
+            // Along the row first, then down, each sum from its first product on in the
+            // taps' order.
             float r = 0;
             float g = 0;
             float b = 0;
-            for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-                const float* in = rows.data() + (static_cast<std::size_t>(tap.first) + k) * to_width * 3 + x * 3;
-                const float w = tap.weights[k];
-                r += w * in[0];
-                g += w * in[1];
-                b += w * in[2];
+            for (std::size_t j = 0; j < rows; ++j) {
+                const std::uint32_t* const row = corner + j * from_width;
+                float row_r = across[0] * static_cast<float>((row[0] >> 16) & 0xFF);
+                float row_g = across[0] * static_cast<float>((row[0] >> 8) & 0xFF);
+                float row_b = across[0] * static_cast<float>(row[0] & 0xFF);
+                for (std::size_t i = 1; i < columns; ++i) {
+                    row_r += across[i] * static_cast<float>((row[i] >> 16) & 0xFF);
+                    row_g += across[i] * static_cast<float>((row[i] >> 8) & 0xFF);
+                    row_b += across[i] * static_cast<float>(row[i] & 0xFF);
+                }
+                if (j == 0) {
+                    r = down[0] * row_r;
+                    g = down[0] * row_g;
+                    b = down[0] * row_b;
+                } else {
+                    r += down[j] * row_r;
+                    g += down[j] * row_g;
+                    b += down[j] * row_b;
+                }
             }
             out[x] = 0xFF000000u | (channel(r) << 16) | (channel(g) << 8) | channel(b);
         }
     }
+}
+
+void resample_argb(const std::uint32_t* from, PixelSize from_size, std::uint32_t* to, PixelSize to_size) {
+    Resampler().resample(from, from_size, to, to_size);
 }
 
 namespace {
@@ -249,14 +260,19 @@ std::uint8_t expand_component(std::uint8_t value) {
     return static_cast<std::uint8_t>((v << 2) | (v >> 4));
 }
 
-void frame_to_argb(const Frame& frame, std::uint32_t* out) {
+void frame_to_argb(const Frame& frame, std::uint32_t* out) { frame_rows_to_argb(frame, {0, frame.height}, out); }
+
+void frame_rows_to_argb(const Frame& frame, RowSpan rows, std::uint32_t* out) {
     const int width = frame.width;
     const int height = frame.height;
     if (width <= 0 || height <= 0) return;
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    rows.first = std::max(rows.first, 0);
+    rows.end = std::min(rows.end, height);
+    if (rows.empty()) return;
+    const auto row_start = [width](int row) { return static_cast<std::size_t>(row) * static_cast<std::size_t>(width); };
     // A switched-off display shows nothing at all, the pointer included.
     if (frame.blanked || frame.pixels == nullptr || frame.palette == nullptr) {
-        std::fill(out, out + count, 0xFF000000u);
+        std::fill(out + row_start(rows.first), out + row_start(rows.end), 0xFF000000u);
         return;
     }
     std::array<std::uint32_t, 256> colours{};
@@ -265,7 +281,7 @@ void frame_to_argb(const Frame& frame, std::uint32_t* out) {
         colours[i] = 0xFF000000u | (std::uint32_t{expand_component(c.r)} << 16) |
                      (std::uint32_t{expand_component(c.g)} << 8) | std::uint32_t{expand_component(c.b)};
     }
-    for (std::size_t i = 0; i < count; ++i) out[i] = colours[frame.pixels[i]];
+    for (std::size_t i = row_start(rows.first); i < row_start(rows.end); ++i) out[i] = colours[frame.pixels[i]];
 
     if (frame.pointer == nullptr) return;
     const MouseCursor& pointer = *frame.pointer;
@@ -273,16 +289,106 @@ void frame_to_argb(const Frame& frame, std::uint32_t* out) {
     const int top = frame.pointer_y - pointer.hotspoty;
     for (int row = 0; row < MouseCursor::height; ++row) {
         const int y = top + row;
-        if (y < 0 || y >= height) continue;
+        if (y < rows.first || y >= rows.end) continue;
         for (int column = 0; column < MouseCursor::width; ++column) {
             const int x = left + column;
             if (x < 0 || x >= width) continue;
             const std::uint8_t index = pointer.data[static_cast<std::size_t>(row * MouseCursor::width + column)];
             if (index == 255) continue;
-            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-                colours[index];
+            out[row_start(y) + static_cast<std::size_t>(x)] = colours[index];
         }
     }
+}
+
+namespace {
+
+bool shows_black(const Frame& frame) { return frame.blanked || frame.pixels == nullptr || frame.palette == nullptr; }
+
+// The rows the pointer image covers at (x, y), clipped to the picture.
+RowSpan pointer_rows(const MouseCursor& cursor, int y, int height) {
+    const int top = y - cursor.hotspoty;
+    return {std::max(top, 0), std::min(top + MouseCursor::height, height)};
+}
+
+RowSpan joined(RowSpan a, RowSpan b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.first, b.first), std::max(a.end, b.end)};
+}
+
+}  // namespace
+
+RowSpan ShownFrame::changed(const Frame& frame) const {
+    const RowSpan all{0, std::max(frame.height, 0)};
+    if (!known_ || frame.width != width_ || frame.height != height_) return all;
+    const bool black = shows_black(frame);
+    if (black != black_) return all;
+    if (black) return {};
+    if (*frame.palette != palette_) return all;
+
+    RowSpan rows;
+    const auto width = static_cast<std::size_t>(width_);
+    const auto same_row = [&](int row) {
+        const std::size_t at = static_cast<std::size_t>(row) * width;
+        return std::equal(frame.pixels + at, frame.pixels + at + width, pixels_.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    int first = 0;
+    while (first < height_ && same_row(first)) ++first;
+    if (first < height_) {
+        int end = height_;
+        while (end > first && same_row(end - 1)) --end;
+        rows = {first, end};
+    }
+
+    const bool pointer = frame.pointer != nullptr;
+    const bool pointer_same = pointer == pointer_ &&
+                              (!pointer || (frame.pointer_x == pointer_x_ && frame.pointer_y == pointer_y_ &&
+                                            frame.pointer->hotspotx == cursor_.hotspotx &&
+                                            frame.pointer->hotspoty == cursor_.hotspoty &&
+                                            frame.pointer->data == cursor_.data));
+    if (!pointer_same) {
+        if (pointer_) rows = joined(rows, pointer_rows(cursor_, pointer_y_, height_));
+        if (pointer) rows = joined(rows, pointer_rows(*frame.pointer, frame.pointer_y, height_));
+    }
+    return rows;
+}
+
+void ShownFrame::remember(const Frame& frame, RowSpan rows) {
+    const std::size_t count = static_cast<std::size_t>(std::max(frame.width, 0)) *
+                              static_cast<std::size_t>(std::max(frame.height, 0));
+    const bool whole = !known_ || frame.width != width_ || frame.height != height_ || pixels_.size() != count;
+    known_ = true;
+    width_ = frame.width;
+    height_ = frame.height;
+    black_ = shows_black(frame);
+    // What a switched-off display hides is converted whole once it is switched on.
+    if (black_) return;
+    const auto width = static_cast<std::size_t>(width_);
+    if (whole) {
+        pixels_.assign(frame.pixels, frame.pixels + count);
+    } else {
+        rows.first = std::max(rows.first, 0);
+        rows.end = std::min(rows.end, height_);
+        if (!rows.empty()) {
+            std::copy(frame.pixels + static_cast<std::size_t>(rows.first) * width,
+                      frame.pixels + static_cast<std::size_t>(rows.end) * width,
+                      pixels_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(rows.first) * width));
+        }
+    }
+    palette_ = *frame.palette;
+    pointer_ = frame.pointer != nullptr;
+    if (pointer_) cursor_ = *frame.pointer;
+    pointer_x_ = frame.pointer_x;
+    pointer_y_ = frame.pointer_y;
+}
+
+bool software_rasterizer(std::string_view gl_renderer) {
+    std::string name(gl_renderer);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string_view known : {"llvmpipe", "softpipe", "software", "swiftshader", "gdi generic"}) {
+        if (name.find(known) != std::string::npos) return true;
+    }
+    return false;
 }
 
 }  // namespace vx::platform

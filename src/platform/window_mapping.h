@@ -60,6 +60,27 @@ ScalePlan scale_plan(PixelSize window, PixelSize mode);
 // between pixel centres. The result is opaque.
 void resample_argb(const std::uint32_t* from, PixelSize from_size, std::uint32_t* to, PixelSize to_size);
 
+// The same, keeping what it worked out for one pair of sizes (what each new pixel takes from
+// the old ones) for the next picture of those sizes.
+class Resampler {
+public:
+    void resample(const std::uint32_t* from, PixelSize from_size, std::uint32_t* to, PixelSize to_size);
+
+private:
+    // What each new pixel along an axis takes: old pixels from first[i] on, by weights
+    // [begin[i], begin[i + 1]), summing to 1.
+    struct AxisTaps {
+        std::vector<int> first;
+        std::vector<std::size_t> begin;
+        std::vector<float> weights;
+        void make(int from, int to);
+    };
+    PixelSize from_size_{};
+    PixelSize to_size_{};
+    AxisTaps across_;
+    AxisTaps down_;
+};
+
 // The mode pixel under window pixel (x, y), clamped to the mode.
 D2Point window_to_mode(int x, int y, const PixelRect& shown, PixelSize mode);
 
@@ -92,9 +113,49 @@ KeyAction key_action(const KeyPress& press);
 // A palette component 0..63 as the 0..255 of a true-colour screen.
 std::uint8_t expand_component(std::uint8_t value);
 
+// Rows [first, end) of a picture.
+struct RowSpan {
+    int first = 0;
+    int end = 0;
+    bool empty() const { return first >= end; }
+    friend bool operator==(const RowSpan&, const RowSpan&) = default;
+};
+
 // Writes `frame` as the screen shows it into `out` (width * height pixels, 0xAARRGGBB):
 // each pixel through the palette, all black when blanked, the pointer drawn over it
 // (byte 255 transparent) and clipped to the picture.
 void frame_to_argb(const Frame& frame, std::uint32_t* out);
+// The same for the rows `rows` only; the other pixels of `out` are left alone.
+void frame_rows_to_argb(const Frame& frame, RowSpan rows, std::uint32_t* out);
+
+// What the window shows, kept so that a frame that looks the same is not drawn again
+// and one that changes a few rows is converted and uploaded for those rows only.
+class ShownFrame {
+public:
+    // The rows that look different in `frame`: none when it looks as shown, all of them
+    // when the palette or the display's switch changed or nothing is known to be shown,
+    // else those of changed pixels and of the pointer where it was and where it is.
+    RowSpan changed(const Frame& frame) const;
+    // `frame` is shown now; only `rows` of its pixels differ from what was remembered.
+    void remember(const Frame& frame, RowSpan rows);
+    // The window shows something else (a mode set cleared it).
+    void forget() { known_ = false; }
+
+private:
+    bool known_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    bool black_ = false;  // blanked, or nothing to show
+    std::vector<std::uint8_t> pixels_;
+    PaletteData palette_{};
+    bool pointer_ = false;
+    MouseCursor cursor_{};
+    int pointer_x_ = 0;
+    int pointer_y_ = 0;
+};
+
+// True when a GL renderer's name (GL_RENDERER) is one that draws on the processor, as
+// Mesa's llvmpipe does on a virtual display or a machine without a graphics driver.
+bool software_rasterizer(std::string_view gl_renderer);
 
 }  // namespace vx::platform

@@ -1,6 +1,7 @@
 #include "platform/window_system.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <SDL_syswm.h>
 
 #include <vector>
@@ -89,6 +90,15 @@ WindowManager window_manager(SDL_Window* window) {
     (void)window;
 #endif
     return manager;
+}
+
+std::string current_gl_renderer() {
+    if (SDL_GL_GetCurrentContext() == nullptr) return {};
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string == nullptr) return {};
+    const GLubyte* name = get_string(GL_RENDERER);
+    return name != nullptr ? std::string(reinterpret_cast<const char*>(name)) : std::string();
 }
 
 }  // namespace vx::platform

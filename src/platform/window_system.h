@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 struct SDL_Window;
 
@@ -28,5 +29,8 @@ struct WindowManager {
     bool fills_screen = true;
 };
 WindowManager window_manager(SDL_Window* window);
+
+// The name of the GL that draws for the current GL context (GL_RENDERER), empty without one.
+std::string current_gl_renderer();
 
 }  // namespace vx::platform

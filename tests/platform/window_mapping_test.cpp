@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vx::platform {
@@ -119,6 +123,58 @@ TEST_F(Resample, GrowingInterpolatesBetweenPixelCentres) {
     // Each axis on its own: narrower and taller at once.
     const std::vector<std::uint32_t> square = {grey(0), grey(100), grey(200), grey(0), grey(100), grey(200)};
     EXPECT_EQ(resample(square, {3, 2}, {1, 3}), std::vector<std::uint32_t>(3, grey(100)));
+}
+
+// What new pixel i takes from old pixel j along an axis of `from` pixels made `to`: its
+// share of the span the new pixel covers when shrinking, linear between the nearest
+// centres when growing.
+double axis_weight(int from, int to, int i, int j) {
+    const double span = static_cast<double>(from) / to;
+    if (span > 1.0) {
+        const double begin = i * span;
+        return std::max(0.0, std::min(begin + span, j + 1.0) - std::max(begin, static_cast<double>(j))) / span;
+    }
+    const double centre = std::clamp((i + 0.5) * span - 0.5, 0.0, from - 1.0);
+    return std::max(0.0, 1.0 - std::abs(centre - j));
+}
+
+TEST_F(Resample, EachPixelIsTheWeightedSumOfWhatItTakes) {
+    // Even blocks, which most of a picture is, with odd pixels strewn over them.
+    const PixelSize from{37, 29};
+    std::vector<std::uint32_t> picture;
+    unsigned noise = 12345;
+    for (int y = 0; y < from.height; ++y) {
+        for (int x = 0; x < from.width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const std::uint32_t block = 0xFF000000u | (static_cast<std::uint32_t>(x / 8 * 50) << 16) |
+                                        (static_cast<std::uint32_t>(y / 6 * 40) << 8) | 0x80u;
+            picture.push_back((noise >> 16) % 7 == 0 ? 0xFF000000u | (noise & 0xFFFFFFu) : block);
+        }
+    }
+    Resampler kept;
+    for (const PixelSize to : {PixelSize{20, 15}, PixelSize{36, 28}, PixelSize{9, 7}, PixelSize{50, 40},
+                               PixelSize{10, 31}, PixelSize{20, 15}}) {
+        const std::vector<std::uint32_t> shown = resample(picture, from, to);
+        std::vector<std::uint32_t> again(shown.size());
+        kept.resample(picture.data(), from, again.data(), to);  // after other sizes, too
+        EXPECT_EQ(again, shown) << to.width << "x" << to.height;
+        for (int y = 0; y < to.height; ++y) {
+            for (int x = 0; x < to.width; ++x) {
+                for (const int shift : {16, 8, 0}) {
+                    double sum = 0;
+                    for (int j = 0; j < from.height; ++j) {
+                        for (int i = 0; i < from.width; ++i) {
+                            const auto value = (picture[static_cast<std::size_t>(j * from.width + i)] >> shift) & 0xFF;
+                            sum += axis_weight(from.width, to.width, x, i) * axis_weight(from.height, to.height, y, j) *
+                                   value;
+                        }
+                    }
+                    const auto got = static_cast<int>((shown[static_cast<std::size_t>(y * to.width + x)] >> shift) & 0xFF);
+                    EXPECT_NEAR(got, sum, 0.5 + 1e-3) << to.width << "x" << to.height << " at " << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(WindowMapping, NaturalWindowSizeIsTheModeShrunkToTheDesktop) {
@@ -337,6 +393,133 @@ TEST_F(FrameToArgb, BlankedShowsOnlyBlack) {
     frame.blanked = true;
     frame.pointer = &pointer;
     EXPECT_EQ(convert(), std::vector<std::uint32_t>(width * height, 0xFF000000u));
+}
+
+TEST_F(FrameToArgb, SomeRowsAreWrittenAsTheWholeFrameHasThem) {
+    pointer.hotspotx = 0;
+    pointer.hotspoty = 0;
+    frame.pointer = &pointer;
+    frame.pointer_x = 1;
+    frame.pointer_y = 1;  // its pixels on rows 1 and 4
+    const std::vector<std::uint32_t> whole = convert();
+    for (const bool blanked : {false, true}) {
+        frame.blanked = blanked;
+        const std::vector<std::uint32_t> expected = convert();
+        for (const RowSpan rows : {RowSpan{0, 2}, RowSpan{2, 5}, RowSpan{4, 6}, RowSpan{-3, 9}, RowSpan{3, 3}}) {
+            std::vector<std::uint32_t> out(width * height, 0x12345678u);
+            frame_rows_to_argb(frame, rows, out.data());
+            for (int y = 0; y < height; ++y) {
+                const bool inside = y >= rows.first && y < rows.end;
+                for (int x = 0; x < width; ++x) {
+                    const auto at = static_cast<std::size_t>(y * width + x);
+                    EXPECT_EQ(out[at], inside ? expected[at] : 0x12345678u)
+                        << "rows " << rows.first << ".." << rows.end << " at " << x << "," << y << " blanked " << blanked;
+                }
+            }
+        }
+    }
+    EXPECT_NE(whole, convert());  // the pointer's rows came into it
+}
+
+// What must be drawn again after the window showed `base`.
+class ShownFrameTest : public ::testing::Test {
+protected:
+    static constexpr int width = 8;
+    static constexpr int height = 40;
+
+    ShownFrameTest() {
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
+        for (int i = 0; i < 256; ++i) palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i % 64), 1, 2};
+        cursor.data.fill(255);
+        cursor.data[0] = 15;
+        cursor.hotspoty = 2;
+        base.pixels = pixels.data();
+        base.width = width;
+        base.height = height;
+        base.palette = &palette;
+        base.pointer = &cursor;
+        base.pointer_x = 3;
+        base.pointer_y = 4;  // the image on rows 2..25
+    }
+
+    std::array<std::uint8_t, width * height> pixels{};
+    PaletteData palette{};
+    MouseCursor cursor{};
+    Frame base{};
+};
+
+TEST_F(ShownFrameTest, OnlyWhatLooksDifferentIsDrawnAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(Frame&, std::array<std::uint8_t, width * height>&, PaletteData&, MouseCursor&)> change;
+        RowSpan expected;
+    };
+    const auto row_pixel = [](int row) { return static_cast<std::size_t>(row * width + 5); };
+    const Case cases[] = {
+        {"nothing", [](auto&, auto&, auto&, auto&) {}, {}},
+        {"a pixel", [&](auto&, auto& p, auto&, auto&) { ++p[row_pixel(30)]; }, {30, 31}},
+        {"pixels on two rows", [&](auto&, auto& p, auto&, auto&) { ++p[row_pixel(27)]; ++p[row_pixel(33)]; }, {27, 34}},
+        {"the last row", [&](auto&, auto& p, auto&, auto&) { ++p[row_pixel(39)]; }, {39, 40}},
+        {"a palette entry", [](auto&, auto&, auto& pal, auto&) { pal[200].b = 9; }, {0, height}},
+        {"the display switched off", [](auto& f, auto&, auto&, auto&) { f.blanked = true; }, {0, height}},
+        {"the pointer moved", [](auto& f, auto&, auto&, auto&) { f.pointer_y = 20; }, {2, 40}},
+        {"the pointer moved across", [](auto& f, auto&, auto&, auto&) { f.pointer_x = 0; }, {2, 26}},
+        {"the pointer hidden", [](auto& f, auto&, auto&, auto&) { f.pointer = nullptr; }, {2, 26}},
+        {"the pointer's image", [](auto&, auto&, auto&, auto& c) { c.data[1] = 0; }, {2, 26}},
+        {"the pointer's hot spot", [](auto&, auto&, auto&, auto& c) { c.hotspoty = 0; }, {2, 28}},
+        {"another size", [](auto& f, auto&, auto&, auto&) { f.height = 20; }, {0, 20}},
+    };
+    for (const Case& c : cases) {
+        ShownFrame shown;
+        EXPECT_EQ(shown.changed(base), (RowSpan{0, height})) << "nothing shown yet";
+        shown.remember(base, {0, height});
+        auto changed_pixels = pixels;
+        auto changed_palette = palette;
+        auto changed_cursor = cursor;
+        Frame frame = base;
+        frame.pixels = changed_pixels.data();
+        frame.palette = &changed_palette;
+        if (frame.pointer != nullptr) frame.pointer = &changed_cursor;
+        c.change(frame, changed_pixels, changed_palette, changed_cursor);
+        const RowSpan rows = shown.changed(frame);
+        EXPECT_EQ(rows, c.expected) << c.what << ": rows " << rows.first << ".." << rows.end;
+        // Once shown, the same frame needs nothing.
+        shown.remember(frame, rows);
+        EXPECT_TRUE(shown.changed(frame).empty()) << c.what;
+        shown.forget();
+        EXPECT_EQ(shown.changed(frame), (RowSpan{0, frame.height})) << c.what << ", forgotten";
+    }
+}
+
+TEST_F(ShownFrameTest, ASwitchedOffDisplayHidesEveryChangeUntilItIsOn) {
+    ShownFrame shown;
+    base.blanked = true;
+    shown.remember(base, {0, height});
+    ++pixels[100];
+    palette[3].r = 40;
+    base.pointer_y = 30;
+    EXPECT_TRUE(shown.changed(base).empty());
+    base.blanked = false;
+    EXPECT_EQ(shown.changed(base), (RowSpan{0, height}));
+    shown.remember(base, {0, height});
+    // What it remembered then is the picture switched on, row for row.
+    ++pixels[static_cast<std::size_t>(12 * width)];
+    EXPECT_EQ(shown.changed(base), (RowSpan{12, 13}));
+}
+
+TEST(WindowMapping, TellsASoftwareGlFromAGraphicsCard) {
+    const std::pair<const char*, bool> names[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Apple Software Renderer", true},
+        {"Google SwiftShader", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"", false},  // no GL at all
+    };
+    for (const auto& [name, software] : names) EXPECT_EQ(software_rasterizer(name), software) << name;
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ public:
     void sleep(std::int64_t microseconds) override {
         if (microseconds > 0) clock_ += microseconds;
     }
+    // The key, once typed, ends a wait for input, as in a window.
+    void wait_input(std::int64_t microseconds) override {
+        if (key_at_ > clock_ && key_at_ < clock_ + microseconds) clock_ = key_at_;
+        else sleep(microseconds);
+    }
     void tone(unsigned, std::int64_t) override {}
 
 private:

@@ -18,7 +18,12 @@ the menu screen the same program writes headless (a `shot` of its input script):
   sound on a machine without a sound device);
 - during an animation of 150 quick frames the window shows the frames, not the
   cleared screen between two of them (at most one look in ten may see it: a frame
-  slower than the window is held for shows it while it comes).
+  slower than the window is held for shows it while it comes);
+- an idle program rests until the user does something: its menu and a finished
+  picture wake fewer than 250 times a second and draw nothing (as counted by the window
+  itself, VORBELIX_WINDOW_COUNTS; resting a millisecond a poll, it woke some 900 times);
+  colour cycling draws its steps with SDL's software renderer, since Xvfb's GL draws on
+  the processor too, at several times the cost.
 
     check_window.py VORBELIX_EXE DATA_DIR WORK_DIR
 
@@ -348,7 +353,8 @@ class Session:
         shutil.rmtree(self.folder, ignore_errors=True)
         shutil.copytree(data, self.folder)
         self.stderr = open(os.path.join(self.folder, "stderr.txt"), "w+")
-        env = dict(display.env, VORBELIX_CDROM="none")
+        self.counts_file = os.path.join(self.folder, "window-counts.txt")
+        env = dict(display.env, VORBELIX_CDROM="none", VORBELIX_WINDOW_COUNTS=self.counts_file)
         env.pop("VORBELIX_VIDEO", None)
         env.pop("VORBELIX_SCRIPT", None)
         env.pop("SDL_AUDIODRIVER", None)
@@ -364,6 +370,31 @@ class Session:
         """What the window shows now."""
         x, y, width, height = self.geometry()
         return self.display.grab().crop((x, y, x + width, y + height))
+
+    def counts(self):
+        """What the window says it did so far: its clock, its rests, the frames it drew."""
+        def read():
+            try:
+                with open(self.counts_file) as counts:
+                    return dict((line.split(" ", 1) + [""])[:2] for line in counts.read().splitlines())
+            except OSError:
+                return None
+        return wait_for("the window's counts", read)
+
+    def counted(self, seconds):
+        """Rests and frames drawn a second on the program's clock, over about `seconds`; and
+        the counts at the end."""
+        before = self.counts()
+        time.sleep(seconds)
+
+        def fresh():
+            # Rewritten every tenth of a second while the program polls.
+            counts = self.counts()
+            return counts if int(counts["clock_us"]) - int(before["clock_us"]) >= seconds * 900000 else None
+        after = wait_for("fresh counts", fresh)
+        span = (int(after["clock_us"]) - int(before["clock_us"])) / 1e6
+        rates = {key: (int(after[key]) - int(before[key])) / span for key in ("rests", "drawn")}
+        return rates, after
 
     def end(self):
         if self.program.poll() is None:
@@ -595,6 +626,63 @@ def check_animation(display, exe, data, work):
     check(errors == "", f"the program wrote on standard error:\n{errors}")
 
 
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def check_idle(display, exe, data, work, expected):
+    """Idle is idle: the menu and a finished picture rest until the user does something and
+    draw nothing; colour cycling draws its steps, cheaply."""
+    most_rests = 250  # a second; resting a millisecond a poll gave some 900
+    session = Session(display, exe, data, work, "idle")
+    try:
+        wait_for("the title picture", lambda: session.shown().getbbox() is not None)
+        display.xdotool("mousemove", "--window", session.window, 20, 20)
+        display.xdotool("key", "space")
+        wait_for_frame(session, expected, "the menu")
+        time.sleep(0.3)
+        menu, _ = session.counted(2.0)
+        check(menu["rests"] < most_rests, f"the idle menu woke {menu['rests']:.0f} times a second")
+        check(menu["drawn"] == 0, f"the idle menu was drawn {menu['drawn']:.1f} times a second")
+
+        display.xdotool("mousemove", "--window", session.window, 80, 17, "click", "1")  # Start
+        # Finished when nothing more is drawn for a while.
+        deadline = time.monotonic() + 60
+        while True:
+            rates, _ = session.counted(1.0)
+            if rates["drawn"] == 0:
+                break
+            check(time.monotonic() < deadline, "the picture was still being drawn after a minute")
+        picture, _ = session.counted(2.0)
+        check(picture["rests"] < most_rests, f"the finished picture woke {picture['rests']:.0f} times a second")
+        check(picture["drawn"] == 0, f"the finished picture was drawn {picture['drawn']:.1f} times a second")
+
+        display.xdotool("key", "f")
+        time.sleep(0.3)
+        cpu = cpu_seconds(session.program.pid)
+        mark = time.monotonic()
+        cycling, counts = session.counted(2.0)
+        cpu = (cpu_seconds(session.program.pid) - cpu) / (time.monotonic() - mark)
+        check(cycling["drawn"] >= 10, f"colour cycling drew {cycling['drawn']:.1f} steps a second")
+        # Xvfb has no graphics card: its GL draws on the processor, at several times the cost.
+        check(counts["renderer"] == "software",
+              f"the window draws with {counts['renderer']} on Xvfb, whose GL is {counts['gl']!r}")
+        display.xdotool("key", "f")
+        time.sleep(0.3)
+        after, _ = session.counted(1.0)
+        check(after["rests"] < most_rests and after["drawn"] == 0,
+              f"after colour cycling the picture woke {after['rests']:.0f} and was drawn {after['drawn']:.1f} "
+              "times a second")
+        print(f"idle: the menu woke {menu['rests']:.0f} times a second, the finished picture "
+              f"{picture['rests']:.0f}, drawing nothing; colour cycling drew {cycling['drawn']:.0f} steps a second "
+              f"with {counts['renderer']} ({100 * cpu:.0f} % of a core; GL {counts['gl']!r})", flush=True)
+    finally:
+        errors = session.end()
+    check(errors == "", f"the program wrote on standard error:\n{errors}")
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -614,6 +702,11 @@ def main():
     display = Display(False)
     try:
         check_animation(display, exe, data, work)
+    finally:
+        display.close()
+    display = Display(False)
+    try:
+        check_idle(display, exe, data, work, expected)
     finally:
         display.close()
     return 0
