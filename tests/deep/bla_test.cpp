@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <string>
 
 #include "deep/bla.h"
 #include "deep/reference.h"
@@ -106,6 +107,48 @@ TEST(Bla, EveryMapStaysWithinItsErrorBound) {
         EXPECT_GT(checked, 100);
         RecordProperty("worst_fraction_of_bound_" + std::to_string(index++), std::to_string(worst));
     }
+}
+
+// A pixel takes, at each reference step, the longest map of the table that starts there,
+// fits in the steps it has left and whose radius holds its difference; no map at all
+// when none does. A difference on or past a map's radius never gets it.
+TEST(Bla, FindsTheLongestMapWhoseRadiusHoldsTheDifference) {
+    Decimal p, q;
+    std::string error;
+    ASSERT_TRUE(Decimal::parse("-3.47526746561276033062373630384149575174620804558205601779400722784760699088264733e-26", p,
+                               error));
+    ASSERT_TRUE(Decimal::parse("9.999999999999999999999999883844933490464246318848508082597952304781892577787564672e-1",
+                               q, error));
+    ReferenceOrbit orbit;
+    ASSERT_TRUE(compute_reference(formula_mandel, p, q, {}, {}, 300, 4000, false, nullptr, orbit));
+    const Bla bla(formula_mandel, orbit, 3e-50);
+    ASSERT_GE(bla.levels(), 4);
+    std::mt19937_64 random(27);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    long found = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const long m = 1 + static_cast<long>(unit(random) * static_cast<double>(orbit.last() - 1));
+        const long room = 1 + static_cast<long>(unit(random) * 3000);
+        // Differences around the radii that occur, a few of them exactly on one.
+        const BlaStep* some = bla.at(1 + trial % (bla.levels() - 1), m);
+        double d2 = std::pow(10.0, -120 + 100 * unit(random));
+        if (trial % 7 == 0 && some != nullptr && some->radius > 0) d2 = some->radius * some->radius;
+        const BlaStep* s = bla.find(m, d2, room);
+        // The longest that would do, looked for one level at a time.
+        const BlaStep* best = nullptr;
+        for (int level = 1; level < bla.levels(); ++level) {
+            if (((m - 1) & ((1L << level) - 1)) != 0 || (1L << level) > room) continue;
+            const BlaStep* at = bla.at(level, m);
+            if (at != nullptr && d2 < at->radius * at->radius) best = at;
+        }
+        ASSERT_EQ(s, best) << "step " << m << ", room " << room << ", |d|^2 " << d2;
+        if (s != nullptr) {
+            EXPECT_LT(d2, s->radius * s->radius);
+            EXPECT_LE(s->length, room);
+            ++found;
+        }
+    }
+    EXPECT_GT(found, 1000);
 }
 
 TEST(Bla, NeverSkipsFromNearTheCircleAndRadiiOnlyShrinkWhenMerged) {
