@@ -28,6 +28,26 @@ constexpr const char* dense_q = "-2.19560494849148636387325891642473964821198133
 // The tip of the real axis of z^4 + c: c^3 = -2, preperiodic onto the fixed point -c.
 constexpr const char* z4_tip_p = "-1.2599210498948731647672106072782283505702514647015079800819751121552996765139595";
 
+// A minibrot of period 14 on the real axis beside -2, the centre on the axis just past its
+// cusp: a bounded orbit that leaves the minibrot, so the pixels near it pass 0 every 14 steps
+// while the reference is far from 0.
+constexpr const char* beside_tip14_p = "-1.999999944849281043256786820857";
+// The same one level down, inside the minibrot of period 232 beside -2 (the small one has
+// period 232 * 14): the differences stay below 1e-138, out of the doubles' range.
+constexpr const char* nested_tip14_p =
+    "-1.9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+    "9999999999999999999999999999999999999999968920572063804442807231031803780998208554357292078788149086"
+    "5520578353334952028871876310521080663201849909159146150710106111740528445960912141542477497869041151"
+    "809";
+// Inside the cardioid of the minibrot of period 256 beside -2, from so far that four pixels
+// are inside. 256 divides the reference's 2^20 steps, so a pixel that follows it to its end
+// is near 0 there and starts again from its start with nothing lost.
+constexpr const char* cardioid256_p =
+    "-1.9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+    "9999999999999999999999999999999999999999999999999999999889583691241783621731652799993316443080553161"
+    "2097027084085942478631470944179784765553302325289533320961898109921686419831529734837424289096210971"
+    "806586916919321";
+
 // At least 99.9 % of the pixels agree and no two differing pixels touch.
 void expect_agrees(const std::vector<std::uint8_t>& picture, const std::vector<std::uint8_t>& direct, const View& v,
                    int min_distinct) {
@@ -82,7 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DeepCase{"misiurewicz_1e400", 1, misiurewicz_p, misiurewicz_q, "1e400", 2000, 15, true},
                       DeepCase{"misiurewicz_1e1000", 1, misiurewicz_p, misiurewicz_q, "1e1000", 4000, 15, true},
                       DeepCase{"z4_tip_1e20", 3, z4_tip_p, "0", "1e20", 3000, 10, false},
-                      DeepCase{"fun_tip_1e20", 4, "-1.99999999999999999999", "1e-20", "1e20", 3000, 8, false}),
+                      DeepCase{"fun_tip_1e20", 4, "-1.99999999999999999999", "1e-20", "1e20", 3000, 8, false},
+                      // Beside the minibrot of period 14: needs the rebase where |Z + d| < |d| in doubles.
+                      DeepCase{"beside_tip14_1e15", 1, beside_tip14_p, "0", "1.1e15", 3000, 50, false},
+                      // The same inside the one of period 232: needs that rebase with extended exponents.
+                      DeepCase{"nested_tip14_4e292", 1, nested_tip14_p, "0", "4.2e292", 60000, 100, true},
+                      // Period 256's cardioid, the cap past the reference's end: needs the extended rebase there.
+                      DeepCase{"cardioid256_7e305", 1, cardioid256_p, "0", "6.83e305", 1100000, 100, true}),
     [](const ::testing::TestParamInfo<DeepCase>& info) { return std::string(info.param.name); });
 
 // The switch: just inside the double range the explorer's own renderer still draws
