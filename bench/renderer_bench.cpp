@@ -23,7 +23,10 @@
 
 #include "anim/animation_menu.h"
 #include "anim/animation_model.h"
-#include "platform/backend.h"
+#include "host/closing.h"
+#include "host/host.h"
+#include "kit/display.h"
+#include "kit/kit.h"
 #include "engine/formulas.h"
 #include "scenes.h"
 #include "engine/image_params.h"
@@ -36,11 +39,8 @@
 #include "engine/renderer.h"
 #include "engine/row_handoff.h"
 #include "engine/row_pool.h"
-#include "platform/display.h"
-#include "platform/input.h"
-#include "platform/kit.h"
-#include "platform/script.h"
-#include "platform/video.h"
+#include "host/input.h"
+#include "host/script.h"
 #include "ui/keep_in_view.h"
 
 namespace {
@@ -166,10 +166,10 @@ bool kernel_scene(const Scene& s) {
 // --- whole jobs through the program's own code on the headless kit ---
 
 void fresh_kit() {
-    vx::platform::use_backend(vx::platform::make_headless_backend());
-    vx::platform::clear_keys();
-    vx::platform::run_script({});
-    vx::platform::set_close_handler([] {});
+    vx::kit::use_backend(vx::kit::make_headless_backend());
+    vx::kit::clear_keys();
+    vx::host::run_script({});
+    vx::host::set_close_handler([] {});
 }
 
 void set_view(const Scene& s) {
@@ -189,7 +189,7 @@ std::vector<std::uint8_t> picture(const Scene& s) {
     set_view(s);
     BOKSTAV = ' ';
     START_FRACTAL();
-    const auto& d = vx::platform::display;
+    const auto& d = vx::kit::display;
     return {d.pixels.begin(), d.pixels.begin() + d.width * d.height};
 }
 
@@ -212,13 +212,13 @@ std::string read_file(const fs::path& path) {
 
 // One click in the animation menu (`button` 0 ... 5) and its action, which is timed.
 double animation_click(int button) {
-    std::vector<vx::platform::ScriptStep> steps;
+    std::vector<vx::host::ScriptStep> steps;
     std::string error;
-    vx::platform::parse_script("click 200 " + std::to_string(180 + 36 * button + 17) + "\n", steps, error);
-    vx::platform::run_script(std::move(steps));
-    vx::platform::RES800();
+    vx::host::parse_script("click 200 " + std::to_string(180 + 36 * button + 17) + "\n", steps, error);
+    vx::host::run_script(std::move(steps));
+    vx::kit::RES800();
     const double ms = time_ms([] { vx::anim::ANIMATION(); });
-    vx::platform::run_script({});
+    vx::host::run_script({});
     return ms;
 }
 
@@ -273,19 +273,19 @@ double render_ms(const Scene& v, const char* reso) {
     set_view(v);
     RESO.assign(reso);
     BOKSTAV = ' ';
-    ftime(&T);
+    vx::host::ftime(&T);
     START_FRACTAL();
     return milliseconds_between(T, W);
 }
 
 // No display, and the real clock: the waits for the user's eyes (the preview's hold
 // above all) take their real time, as in the window.
-class RealTimeBackend final : public vx::platform::Backend {
+class RealTimeBackend final : public vx::kit::Backend {
 public:
     bool display_available() override { return true; }
     bool set_mode(int, int) override { return true; }
-    void present(const vx::platform::Frame&) override {}
-    void pump(vx::platform::InputSink&) override {}
+    void present(const vx::kit::Frame&) override {}
+    void pump(vx::kit::InputSink&) override {}
     bool real_time() const override { return true; }
     int refresh_rate() const override { return 70; }
     std::int64_t now() override {
@@ -307,7 +307,7 @@ void animation_estimate_line(const Scene& s, const char* reso, int frames, doubl
     fs::create_directories(folder);
     const fs::path back = fs::current_path();
     fs::current_path(folder);
-    vx::platform::use_backend(std::make_unique<RealTimeBackend>());
+    vx::kit::use_backend(std::make_unique<RealTimeBackend>());
     set_view(s);
     RESO.assign(reso);
     vx::anim::animation_frames = vx::anim::AnimationFrames{};
@@ -361,7 +361,7 @@ bool estimate_lines(const std::string& only, double cap_factor, const fs::path& 
             if (std::strcmp(reso, "640*480 ") == 0) animated.push_back(v);
             set_view(v);
             RESO.assign(reso);
-            vx::platform::RES800();
+            vx::kit::RES800();
             BOKSTAV = ' ';
             reset_preview_work();
             const auto began = std::chrono::steady_clock::now();
@@ -370,7 +370,7 @@ bool estimate_lines(const std::string& only, double cap_factor, const fs::path& 
             const double before_ms =
                 screen_job().busy_ms() / std::max(1, shared_worker_pool().threads()) * resolution_factor();
             // The hold as Precalc keeps it, on the real clock.
-            vx::platform::use_backend(std::make_unique<RealTimeBackend>());
+            vx::kit::use_backend(std::make_unique<RealTimeBackend>());
             vx::ui::keep_preview_in_view();
             end_preview_probe();
             fresh_kit();

@@ -9,7 +9,7 @@
 #include "engine/animation_values.h"
 #include "fuzz_support.h"
 #include "view_checks.h"
-#include "platform/view_record.h"
+#include "kit/kit.h"
 #include "render/animation_file.h"
 #include "render/deep_view.h"
 

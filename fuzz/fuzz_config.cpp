@@ -8,7 +8,7 @@
 #include "app/configuration.h"
 #include "engine/palettes.h"
 #include "fuzz_support.h"
-#include "platform/dos_path.h"
+#include "host/dos_path.h"
 
 namespace {
 using vx::fuzz::check;
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Relative names resolve from the current folder: an empty one of our own.
     const std::string& dir = vx::fuzz::scratch_dir();
     check(::chdir(dir.c_str()) == 0, "chdir to the scratch folder");
-    vx::platform::set_drive_root(dir);
+    vx::host::set_drive_root(dir);
     return 0;
 }
 
@@ -40,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_bounded(DEVNAME);
     if (!complete) return 0;
     for (const auto& path : FILENAMES2)
-        (void)vx::platform::dos_to_host_path(path.view());
+        (void)vx::host::dos_to_host_path(path.view());
     return 0;
 }

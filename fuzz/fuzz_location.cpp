@@ -10,7 +10,7 @@
 
 #include "fuzz_support.h"
 #include "view_checks.h"
-#include "platform/view_record.h"
+#include "kit/kit.h"
 #include "render/deep_view.h"
 #include "render/location.h"
 #include "render/toml_reading.h"

@@ -5,9 +5,12 @@
 
 #include "app/configuration.h"
 #include "fuzz_support.h"
+#include "host/host.h"
+#include "kit/kit.h"
 
 namespace {
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using vx::fuzz::check;
 constexpr RGB before{70, 80, 90};  // out of the display's range: any entry read is told apart
 }  // namespace

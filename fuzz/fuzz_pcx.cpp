@@ -8,15 +8,14 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/display.h"
-#include "platform/dos_path.h"
-#include "platform/pcx.h"
-#include "platform/pictures.h"
-#include "platform/video.h"
+#include "kit/kit.h"
+#include "host/dos_path.h"
+#include "host/pictures.h"
 
 namespace {
 
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using vx::fuzz::check;
 
 // Pixels are kept (for the round trip and the drawing check) only up to this many.

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/script.h"
+#include "kit/kit.h"
+#include "host/script.h"
 
 namespace {
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using vx::fuzz::check;
 }  // namespace
 

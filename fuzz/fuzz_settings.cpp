@@ -6,10 +6,12 @@
 
 #include "cd/driver.h"
 #include "fuzz_support.h"
-#include "platform/machine.h"
+#include "kit/kit.h"
+#include "host/machine.h"
 
 namespace {
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using vx::fuzz::check;
 
 struct Answers {

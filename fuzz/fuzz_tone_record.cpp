@@ -14,10 +14,12 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/sound_file.h"
+#include "kit/kit.h"
+#include "host/sound_file.h"
 
 namespace {
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using vx::fuzz::check;
 
 constexpr std::uint64_t most_samples = 1 << 14;  // a third of a second at 44.1 kHz: quick runs, the limit often met

@@ -9,12 +9,14 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/view_record.h"
+#include "host/host.h"
+#include "kit/kit.h"
 #include "render/output.h"
 
 namespace {
 
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using vx::fuzz::check;
 
 bool write_file(const std::string& path, const std::uint8_t* data, std::size_t size) {

@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/pcx.h"
-#include "platform/view_record.h"
+#include "host/host.h"
+#include "kit/kit.h"
 #include "render/location.h"
 #include "render/png.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 
 bool failed = false;
 

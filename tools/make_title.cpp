@@ -12,8 +12,8 @@
 #include "engine/formulas.h"
 #include "engine/kernels.h"
 #include "engine/passes.h"
-#include "platform/font.h"
-#include "platform/pcx.h"
+#include "host/atomic_file.h"
+#include "kit/kit.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ void render(Canvas& canvas) {
 }
 
 bool ink(char c, int column, int row) {
-    const auto& glyph = platform::glyph(static_cast<unsigned char>(c));
-    return row >= 0 && row < platform::font_height && column >= 0 && column < platform::font_width &&
+    const auto& glyph = kit::glyph(static_cast<unsigned char>(c));
+    return row >= 0 && row < kit::font_height && column >= 0 && column < kit::font_width &&
            ((glyph[row] >> (7 - column)) & 1) != 0;
 }
 
@@ -56,12 +56,12 @@ bool ink(char c, int column, int row) {
 void draw_text(Canvas& canvas, const char* text, int left, int top, int scale, int colour, int edge) {
     const int length = static_cast<int>(std::strlen(text));
     const auto covered = [&](int x, int y) {
-        const int cell = (x - left) / (platform::font_width * scale);
+        const int cell = (x - left) / (kit::font_width * scale);
         if (x < left || y < top || cell >= length) return false;
-        return ink(text[cell], ((x - left) / scale) % platform::font_width, (y - top) / scale);
+        return ink(text[cell], ((x - left) / scale) % kit::font_width, (y - top) / scale);
     };
-    const int right = left + length * platform::font_width * scale;
-    const int bottom = top + platform::font_height * scale;
+    const int right = left + length * kit::font_width * scale;
+    const int bottom = top + kit::font_height * scale;
     for (int y = top - 3; y < bottom + 3; ++y)
         for (int x = left - 3; x < right + 3; ++x) {
             if (covered(x, y)) {
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
-    platform::PaletteData palette{};
+    kit::PaletteData palette{};
     app::read_palette_file(palette_file, palette);
     std::fclose(palette_file);
     // Entry 255 is never drawn by the renderer: the title's white.
@@ -99,12 +99,12 @@ int main(int argc, char** argv) {
     render(canvas);
     const char* title = "Vorbelix 3.0b";
     const int scale = 5;
-    const int left = (width - static_cast<int>(std::strlen(title)) * platform::font_width * scale) / 2;
+    const int left = (width - static_cast<int>(std::strlen(title)) * kit::font_width * scale) / 2;
     draw_text(canvas, title, left, 40, scale, 255, 0);
     draw_text(canvas, "click or press a key", (width - 20 * 8 * 2) / 2, height - 60, 2, 255, 0);
 
-    const std::string bytes = platform::encode_pcx(canvas.pixels.data(), width, height, width, palette);
-    if (!platform::write_file_atomically(argv[2], bytes)) {
+    const std::string bytes = kit::encode_pcx(canvas.pixels.data(), width, height, width, palette);
+    if (!host::write_file_atomically(argv[2], bytes)) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
     }

@@ -11,10 +11,10 @@
 #include "engine/renderer.h"
 #include "engine/row_handoff.h"
 #include "engine/timing.h"
-#include "platform/clock.h"
+#include "host/clock.h"
 #include "ui/keep_in_view.h"
-#include "platform/mouse.h"
-#include "platform/video.h"
+#include "host/mouse.h"
+#include "kit/kit.h"
 #include "screens/dialogs.h"
 #include "screens/main_menu.h"
 #include "screens/main_screen.h"
@@ -25,7 +25,8 @@
 namespace vx::anim {
 
 using namespace vx::engine;
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using namespace vx::ui;
 
 namespace {

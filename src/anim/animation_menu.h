@@ -2,7 +2,7 @@
 // current image, set the frame count and the base name, preview the run, render it.
 #pragma once
 
-#include "platform/fixed_text.h"
+#include "kit/kit.h"
 
 namespace vx::anim {
 

@@ -5,12 +5,12 @@
 #include "anim/animation_model.h"
 #include "engine/image_params.h"
 #include "engine/renderer.h"
-#include "platform/video.h"
+#include "kit/kit.h"
 #include "ui/text_rows.h"
 
 namespace vx::anim {
 
-using namespace vx::platform;
+using namespace vx::kit;
 using namespace vx::ui;
 
 namespace {

@@ -2,13 +2,14 @@
 
 #include <cmath>
 
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/video.h"
+#include "host/keyboard.h"
+#include "host/machine.h"
+#include "kit/kit.h"
 
 namespace vx::app {
 
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 
 void BEZIER() {
     float xbe = 0.0F;

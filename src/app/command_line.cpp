@@ -10,7 +10,9 @@
 #include "app/startup.h"
 #include "cd/driver.h"
 #include "cd/player.h"
-#include "platform/startup.h"
+#include "host/machine.h"
+#include "host/startup.h"
+#include "window/window.h"
 
 namespace vx::app {
 
@@ -39,12 +41,21 @@ void check_cd_setting() {
     }
 }
 
+// The host in the explorer's window, whose library also drives the pointer.
+void start_in_window() {
+    int major = 0;
+    int minor = 0;
+    window::library_version(major, minor);
+    host::set_pointer_driver_version(major, minor);
+    host::start_host(window::make_window_backend);
+}
+
 }  // namespace
 
 void MAIN(int argc, char** argv) {
     switch (command_of(argc, argv)) {
         case Command::bezier:
-            platform::start_platform();
+            start_in_window();
             BEZIER();
             std::exit(0);
         case Command::cd_nothing:
@@ -65,7 +76,7 @@ void MAIN(int argc, char** argv) {
             INF = 1;
             [[fallthrough]];
         case Command::normal_start:
-            platform::start_platform();
+            start_in_window();
             check_cd_setting();
             normal_start();
     }

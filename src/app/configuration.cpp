@@ -6,16 +6,17 @@
 
 #include "engine/image_params.h"
 #include "engine/palettes.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos_path.h"
-#include "platform/outside_file.h"
-#include "platform/speaker.h"
+#include "host/clock.h"
+#include "host/console.h"
+#include "host/dos_path.h"
+#include "host/outside_file.h"
+#include "host/speaker.h"
 
 namespace vx::app {
 
 using namespace vx::engine;
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 
 namespace {
 

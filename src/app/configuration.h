@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/types.h"
+#include "kit/kit.h"
 
 namespace vx::app {
 
@@ -31,9 +31,9 @@ bool scan_configuration(std::FILE* file);
 
 // One palette from an open palette file (256 lines of three numbers in the columns 0,
 // 4 and 8, each divided by 4), over the colours already in `palette`.
-void read_palette_file(std::FILE* file, platform::PaletteData& palette);
+void read_palette_file(std::FILE* file, kit::PaletteData& palette);
 
 // The pseudo-random fallback colours, drawn from the one unseeded sequence.
-void fill_fallback_colours(platform::PaletteData& palette);
+void fill_fallback_colours(kit::PaletteData& palette);
 
 }  // namespace vx::app

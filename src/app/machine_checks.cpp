@@ -4,13 +4,14 @@
 
 #include "app/command_line.h"
 #include "app/configuration.h"
-#include "platform/machine.h"
-#include "platform/mouse.h"
-#include "platform/video.h"
+#include "host/machine.h"
+#include "host/mouse.h"
+#include "kit/kit.h"
 
 namespace vx::app {
 
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 
 const char* chip_name(int chip) {
     static constexpr const char* names[] = {

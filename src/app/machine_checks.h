@@ -2,7 +2,7 @@
 // when a requirement is not met.
 #pragma once
 
-#include "platform/fixed_text.h"
+#include "kit/kit.h"
 
 namespace vx::app {
 

@@ -16,7 +16,7 @@
 #include "engine/renderer.h"
 #include "engine/stored_picture.h"
 #include "engine/timing.h"
-#include "platform/reset.h"
+#include "host/reset.h"
 #include "screens/dialogs.h"
 #include "screens/main_menu.h"
 #include "screens/main_screen.h"
@@ -28,7 +28,7 @@ namespace vx::app {
 
 void reset_program() {
     engine::reset_frame_files();
-    platform::reset_platform();
+    host::reset_host();
 
     engine::image_params = engine::ImageParams{};
     engine::working_values = engine::WorkingValues{};

@@ -6,18 +6,19 @@
 #include "app/machine_checks.h"
 #include "engine/frame_files.h"
 #include "engine/stored_picture.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/screen_store.h"
-#include "platform/speaker.h"
-#include "platform/video.h"
+#include "host/clock.h"
+#include "host/closing.h"
+#include "host/console.h"
+#include "host/keyboard.h"
+#include "host/mouse.h"
+#include "kit/kit.h"
+#include "host/speaker.h"
 #include "ui/title_picture.h"
 
 namespace vx::app {
 
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/machine_checks.h"
 #include "app/shutdown.h"
 #include "cd/player.h"
-#include "platform/mouse.h"
+#include "host/mouse.h"
 #include "screens/main_menu.h"
 #include "ui/buttons.h"
 #include "ui/title_picture.h"
@@ -26,7 +26,7 @@ void normal_start() {
     INIT_GRAPHICS(640);
     INIT_MOUSE();
     ui::LOAD_PICTURE(0, 0, 0, 0);
-    platform::MOUSESHOW();
+    kit::MOUSESHOW();
     putenv(TZSTR);
     tzset();
     ui::SET_BUTTON_PAL();

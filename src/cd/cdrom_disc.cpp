@@ -6,18 +6,18 @@ namespace vx::cd {
 
 namespace {
 
-Answer answer_of(platform::CdromResult result) {
+Answer answer_of(host::CdromResult result) {
     switch (result) {
-        case platform::CdromResult::ok: return Answer::done;
-        case platform::CdromResult::not_ready: return Answer::drive_not_ready;
-        case platform::CdromResult::failed: break;
+        case host::CdromResult::ok: return Answer::done;
+        case host::CdromResult::not_ready: return Answer::drive_not_ready;
+        case host::CdromResult::failed: break;
     }
     return Answer::general_failure;
 }
 
 }  // namespace
 
-RedBookAddress red_book_of(const platform::CdromMsf& msf) {
+RedBookAddress red_book_of(const host::CdromMsf& msf) {
     RedBookAddress address;
     address.frame = msf.frame;
     address.second = msf.second;
@@ -26,7 +26,7 @@ RedBookAddress red_book_of(const platform::CdromMsf& msf) {
     return address;
 }
 
-bool msf_of_hsg(std::int32_t sector, platform::CdromMsf& msf) {
+bool msf_of_hsg(std::int32_t sector, host::CdromMsf& msf) {
     RedBookAddress address;
     if (!red_book_of_hsg(sector, address)) return false;
     msf = {address.minute, address.second, address.frame};
@@ -34,13 +34,13 @@ bool msf_of_hsg(std::int32_t sector, platform::CdromMsf& msf) {
 }
 
 void fill_disk_info(AudioDiskInfo& block, std::uint8_t first_track, std::uint8_t last_track,
-                    const platform::CdromTocEntry& lead_out) {
+                    const host::CdromTocEntry& lead_out) {
     block.lotrak = first_track;
     block.hitrak = last_track;
     block.ldouttrk = red_book_of(lead_out.start);
 }
 
-void fill_track_info(AudioTrackInfo& block, const platform::CdromTocEntry& entry) {
+void fill_track_info(AudioTrackInfo& block, const host::CdromTocEntry& entry) {
     block.trakstrt = red_book_of(entry.start);
     // The control bits go in the high half, as the Q channel carries them.
     block.tctl = static_cast<std::uint8_t>((entry.control & 0x0F) << 4 | (entry.adr & 0x0F));
@@ -53,7 +53,7 @@ std::array<std::uint8_t, 4> volumes_of(const AudioChannelControl& block) {
 Answer CdromDisc::audio_disk_info(AudioDiskInfo& block) {
     std::uint8_t first = 0;
     std::uint8_t last = 0;
-    platform::CdromTocEntry lead_out;
+    host::CdromTocEntry lead_out;
     Answer answer = answer_of(device_->read_toc_header(first, last));
     if (answer == Answer::done) answer = answer_of(device_->read_lead_out(lead_out));
     if (answer == Answer::done) fill_disk_info(block, first, last, lead_out);
@@ -61,7 +61,7 @@ Answer CdromDisc::audio_disk_info(AudioDiskInfo& block) {
 }
 
 Answer CdromDisc::audio_track_info(AudioTrackInfo& block) {
-    platform::CdromTocEntry entry;
+    host::CdromTocEntry entry;
     const Answer answer = answer_of(device_->read_toc_entry(block.trakno, entry));
     if (answer == Answer::done) fill_track_info(block, entry);
     return answer;
@@ -77,8 +77,8 @@ Answer CdromDisc::seek(std::uint32_t) { return Answer::done; }
 Answer CdromDisc::play_audio(std::int32_t start, std::int32_t count) {
     if (count == 0) return Answer::done;
     const std::int64_t end = static_cast<std::int64_t>(start) + count;
-    platform::CdromMsf from;
-    platform::CdromMsf to;
+    host::CdromMsf from;
+    host::CdromMsf to;
     if (count < 0 || end > std::numeric_limits<std::int32_t>::max() || !msf_of_hsg(start, from) || !msf_of_hsg(static_cast<std::int32_t>(end), to))
         return Answer::sector_not_found;
     return answer_of(device_->play(from, to));

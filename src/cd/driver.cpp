@@ -7,7 +7,7 @@
 
 #include "cd/cdrom_disc.h"
 #include "cd/simulated_disc.h"
-#include "platform/printable.h"
+#include "host/printable.h"
 
 namespace vx::cd {
 
@@ -123,15 +123,15 @@ bool parse_simulated(std::string_view setting, int& first, int& last, std::strin
     const std::size_t dash = tracks.find('-');
     if (dash == std::string_view::npos || !parse_track(tracks.substr(0, dash), first) ||
         !parse_track(tracks.substr(dash + 1), last)) {
-        error = "'" + platform::printable(setting) + "' is not sim:FIRST-LAST with two track numbers";
+        error = "'" + host::printable(setting) + "' is not sim:FIRST-LAST with two track numbers";
         return false;
     }
     if (first < 1 || first > 99 || last < 1 || last > 99) {
-        error = "'" + platform::printable(setting) + "': track numbers are 1 to 99";
+        error = "'" + host::printable(setting) + "': track numbers are 1 to 99";
         return false;
     }
     if (first > last) {
-        error = "'" + platform::printable(setting) + "': the first track is above the last";
+        error = "'" + host::printable(setting) + "': the first track is above the last";
         return false;
     }
     return true;
@@ -183,7 +183,7 @@ void choose_driver(std::string_view setting) {
                 std::make_unique<SimulatedDisc>(static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(last)));
     } else {
         const std::string path = setting.empty() ? std::string(default_device) : std::string(setting);
-        if (auto device = platform::CdromDevice::open(path))
+        if (auto device = host::CdromDevice::open(path))
             driver = std::make_unique<DiscDriver>(std::make_unique<CdromDisc>(std::move(device)));
     }
     use_driver(std::move(driver));

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "engine/image_params.h"
-#include "platform/clock.h"
-#include "platform/speaker.h"
-#include "platform/video.h"
+#include "host/clock.h"
+#include "host/speaker.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 
@@ -36,13 +36,13 @@ namespace {
 
 // The pixel's share of the sound, then the drawing waits while it runs ahead.
 void sound_pixel() {
-    const std::int64_t now = platform::now_us();
+    const std::int64_t now = kit::now_us();
     // A pause (the menu, a slow pixel) starts the pace afresh from now.
     if (pixel_sound.next_at < now) pixel_sound.next_at = now;
-    if (const unsigned hertz = pixel_tone(K); hertz != 0) platform::sound_at(hertz, pixel_sound.next_at);
+    if (const unsigned hertz = pixel_tone(K); hertz != 0) host::sound_at(hertz, pixel_sound.next_at);
     pixel_sound.next_at += PIXEL_SOUND_US;
     const std::int64_t ahead = pixel_sound.next_at - now;
-    if (ahead > PIXEL_SOUND_AHEAD_US) platform::sleep_us(ahead - PIXEL_SOUND_AHEAD_US / 2);
+    if (ahead > PIXEL_SOUND_AHEAD_US) kit::sleep_us(ahead - PIXEL_SOUND_AHEAD_US / 2);
 }
 
 }  // namespace
@@ -50,12 +50,12 @@ void sound_pixel() {
 void SETPOINT() {
     if (MUSIC == 1) sound_pixel();
     COLOR = colour_index(K);
-    platform::DRWPOINT(platform::SET, static_cast<int>(COLOR), XCORD, YCORD);
+    kit::DRWPOINT(kit::SET, static_cast<int>(COLOR), XCORD, YCORD);
 }
 
 void SETPOINT2() {
     COLOR = preview_colour_index(K);
-    platform::DRWPOINT(platform::SET, static_cast<int>(COLOR), XCORD, YCORD);
+    kit::DRWPOINT(kit::SET, static_cast<int>(COLOR), XCORD, YCORD);
 }
 
 }  // namespace vx::engine

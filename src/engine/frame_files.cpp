@@ -16,11 +16,9 @@
 #include "engine/row_pool.h"
 #include "engine/save_picture.h"
 #include "engine/stored_picture.h"
-#include "platform/atomic_file.h"
-#include "platform/display.h"
-#include "platform/pcx.h"
-#include "platform/pictures.h"
-#include "platform/screen_store.h"
+#include "host/atomic_file.h"
+#include "kit/kit.h"
+#include "host/pictures.h"
 
 namespace vx::engine {
 
@@ -29,24 +27,24 @@ namespace {
 struct Frame {
     enum class State { waiting, writing, written, failed };
     FrameMoment moment;
-    platform::FileBeside file;
+    host::FileBeside file;
     State state = State::waiting;
 };
 
 // Encodes a screen with its palette and view (its rows spread over `spread`, or all on
 // this thread) and opens, writes and syncs the hidden file prepared for it; on failure
 // the file is gone.
-bool write_picture_file(const platform::ParallelFor& spread, const std::uint8_t* pixels, int width, int height,
-                        const platform::PaletteData& palette, const platform::ViewRecord& view,
-                        platform::FileBeside& file) {
+bool write_picture_file(const kit::ParallelFor& spread, const std::uint8_t* pixels, int width, int height,
+                        const kit::PaletteData& palette, const kit::ViewRecord& view,
+                        host::FileBeside& file) {
     try {
-        std::string bytes = platform::encode_pcx_with(spread, pixels, width, height, width, palette);
-        if (!bytes.empty() && platform::put_view_record(bytes, view) && platform::open_file_beside(file) &&
-            platform::write_to_file_beside(file, bytes) && platform::sync_file_beside(file))
+        std::string bytes = kit::encode_pcx_with(spread, pixels, width, height, width, palette);
+        if (!bytes.empty() && kit::put_view_record(bytes, view) && host::open_file_beside(file) &&
+            host::write_to_file_beside(file, bytes) && host::sync_file_beside(file))
             return true;
     } catch (const std::bad_alloc&) {
     }
-    platform::drop_file_beside(file);
+    host::drop_file_beside(file);
     return false;
 }
 
@@ -87,7 +85,7 @@ public:
             Frame& oldest = *frames_.front();
             if (oldest.state == Frame::State::written) {
                 lock.unlock();
-                const bool named = platform::put_synced_file_in_place(oldest.file);
+                const bool named = host::put_synced_file_in_place(oldest.file);
                 lock.lock();
                 if (named) {
                     oldest.moment.pixels.reset();
@@ -105,7 +103,7 @@ public:
                 });
                 std::unique_ptr<Frame> failed = std::move(frames_.front());
                 frames_.pop_front();
-                for (const auto& later : frames_) platform::drop_file_beside(later->file);
+                for (const auto& later : frames_) host::drop_file_beside(later->file);
                 frames_.clear();
                 return failed;
             }
@@ -189,15 +187,16 @@ Writers writers;
 
 // The screen's pixels: the stored picture's when it is the screen (as after every frame),
 // else a copy.
-std::shared_ptr<const std::uint8_t[]> screen_pixels() {
-    const auto& d = platform::display;
-    const auto size = static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height);
-    platform::SharedScreen stored = platform::share_stored_screen(HANDLE);
-    if (stored.pixels != nullptr && stored.width == d.width && stored.height == d.height &&
-        std::memcmp(stored.pixels.get(), d.pixels.data(), size) == 0)
+std::shared_ptr<const std::uint8_t[]> screen_now() {
+    const int width = kit::screen_width();
+    const int height = kit::screen_height();
+    const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    kit::SharedScreen stored = kit::share_stored_screen(HANDLE);
+    if (stored.pixels != nullptr && stored.width == width && stored.height == height &&
+        std::memcmp(stored.pixels.get(), kit::screen_pixels(), size) == 0)
         return std::move(stored.pixels);
     std::shared_ptr<std::uint8_t[]> copy(new std::uint8_t[size]);
-    std::memcpy(copy.get(), d.pixels.data(), size);
+    std::memcpy(copy.get(), kit::screen_pixels(), size);
     return copy;
 }
 
@@ -205,10 +204,10 @@ void take_moment(FrameMoment& m) {
     m.params = image_params;
     m.working = working_values;
     m.renderer = renderer_state;
-    m.width = platform::display.width;
-    m.height = platform::display.height;
-    m.pixels = screen_pixels();
-    m.palette = platform::display.palette;
+    m.width = kit::screen_width();
+    m.height = kit::screen_height();
+    m.pixels = screen_now();
+    m.palette = kit::screen_palette();
     m.saveres = SAVERES;
     m.temppal = TEMPPAL;
     m.view = stored_picture.view;
@@ -219,11 +218,10 @@ void put_back(const FrameMoment& m) {
     image_params = m.params;
     working_values = m.working;
     renderer_state = m.renderer;
-    if (platform::display.width == m.width && platform::display.height == m.height) {
-        std::copy_n(m.pixels.get(), static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height),
-                    platform::display.pixels.begin());
-        platform::XMSFREE(HANDLE);
-        HANDLE = platform::XMSSCREENGET();
+    if (kit::screen_width() == m.width && kit::screen_height() == m.height) {
+        kit::put_screen(m.pixels.get());
+        kit::XMSFREE(HANDLE);
+        HANDLE = kit::XMSSCREENGET();
     }
     SAVERES = m.saveres;
     TEMPPAL = m.temppal;
@@ -256,20 +254,21 @@ int run_writers() {
 
 // The last frame, written on this thread: nothing else is drawn or computed now.
 void write_last_frame(const std::string& path) {
-    platform::FileBeside file;
+    host::FileBeside file;
     WorkerPool& pool = frame_workers();
-    const platform::ParallelFor spread = [&pool](int count, const std::function<void(int)>& work) {
+    const kit::ParallelFor spread = [&pool](int count, const std::function<void(int)>& work) {
         parallel_for(pool, count, work);
     };
-    const auto& d = platform::display;
-    const bool written = platform::prepare_file_beside(path, file) &&
-                         write_picture_file(spread, d.pixels.data(), d.width, d.height, d.palette, stored_picture.view, file);
+    const bool written =
+        host::prepare_file_beside(path, file) && write_picture_file(spread, kit::screen_pixels(), kit::screen_width(),
+                                                                    kit::screen_height(), kit::screen_palette(),
+                                                                    stored_picture.view, file);
     // The frames before it come first: when one of them failed, this one is not kept.
     if (!settle(0)) {
-        platform::drop_file_beside(file);
+        host::drop_file_beside(file);
         return;
     }
-    say(written && platform::put_synced_file_in_place(file));
+    say(written && host::put_synced_file_in_place(file));
 }
 
 }  // namespace
@@ -290,18 +289,18 @@ void hand_over_frame(bool last) {
         return;
     }
     if (last) {
-        write_last_frame(platform::picture_host_path(FILEE.c_str()));
+        write_last_frame(host::picture_host_path(FILEE.c_str()));
         return;
     }
     if (!settle(w.limit() - 1)) return;
     std::unique_ptr<Frame> frame = w.fresh();
-    const std::string path = platform::picture_host_path(FILEE.c_str());
-    bool begun = !path.empty() && platform::prepare_file_beside(path, frame->file);
+    const std::string path = host::picture_host_path(FILEE.c_str());
+    bool begun = !path.empty() && host::prepare_file_beside(path, frame->file);
     if (begun) {
         try {
             take_moment(frame->moment);
         } catch (const std::bad_alloc&) {
-            platform::drop_file_beside(frame->file);
+            host::drop_file_beside(frame->file);
             begun = false;
         }
     }

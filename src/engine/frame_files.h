@@ -11,9 +11,7 @@
 
 #include "engine/image_params.h"
 #include "engine/renderer.h"
-#include "platform/fixed_text.h"
-#include "platform/types.h"
-#include "platform/view_record.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 
@@ -30,10 +28,10 @@ struct FrameMoment {
     std::shared_ptr<const std::uint8_t[]> pixels;
     int width = 0;
     int height = 0;
-    platform::PaletteData palette{};  // the screen's palette, as the file holds it
+    kit::PaletteData palette{};  // the screen's palette, as the file holds it
     FixedText<8> saveres;
-    platform::PaletteData temppal{};
-    platform::ViewRecord view{};
+    kit::PaletteData temppal{};
+    kit::ViewRecord view{};
 };
 
 // Starts the writers of a run: a few threads for the pool's size (none on the one-pixel

@@ -2,7 +2,7 @@
 // resolution, palette and the pixel sound, with the factors of a mouse zoom.
 #pragma once
 
-#include "platform/fixed_text.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 

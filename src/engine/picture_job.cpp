@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "engine/formulas.h"
 #include "engine/kernels.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 
@@ -270,32 +268,20 @@ double PictureJob::busy_ms() const {
     return static_cast<double>(ns) / 1e6;
 }
 
-void PictureJob::copy_row(int row, std::uint8_t* screen, std::ptrdiff_t stride) const {
+PictureJob::RowPlace PictureJob::place_of(int row) const {
     const auto p = static_cast<std::size_t>(std::upper_bound(row_base_.begin(), row_base_.end(), row) - row_base_.begin() - 1);
     const PassPlan& pass = passes_[p];
-    const int y = pass.first_row + 2 * (row - row_base_[p]);
-    const std::uint8_t* from = own_pixels_.data() + count_at_[static_cast<std::size_t>(row)];
-    std::uint8_t* to = screen + static_cast<std::ptrdiff_t>(y) * stride + pass.first_column;
-    // The row's pixels go to every other byte from its first; the pixels of the other
-    // passes between them are left alone. Only this row's bytes are read: the workers may
-    // be writing the rows beside it.
-    const int columns = static_cast<int>(pass.columns.size());
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i others = _mm_set1_epi16(static_cast<short>(0xFF00));
-    // Whole blocks of 16 screen bytes that end within the row's span.
-    for (; i + 8 <= columns && 2 * i + 16 <= 2 * columns - 1; i += 8) {
-        const __m128i mine = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i)), _mm_setzero_si128());
-        const __m128i there = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + 2 * i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * i), _mm_or_si128(mine, _mm_and_si128(others, there)));
-    }
-#endif
-    for (; i < columns; ++i) to[2 * i] = from[i];
+    return {pass.first_column, pass.first_row + 2 * (row - row_base_[p]), static_cast<int>(pass.columns.size())};
 }
 
-bool PictureJob::copy_picture(std::uint8_t* screen, std::ptrdiff_t stride) const {
+void PictureJob::show_row(int row) const {
+    const RowPlace at = place_of(row);
+    kit::put_screen_pixels(at.x, at.y, 2, row_colours(row), at.count);
+}
+
+bool PictureJob::show_picture() const {
     if (!passes_cover_picture_) return false;
-    for (int row = 0; row < rows(); ++row) copy_row(row, screen, stride);
+    for (int row = 0; row < rows(); ++row) show_row(row);
     return true;
 }
 

@@ -61,7 +61,7 @@ struct PictureFormula {
 struct PictureOutput {
     enum class Kind { colours, counts } kind = Kind::colours;
     // colours: pixel (x, y) at out[y * stride + x]; no `out` means a buffer of the job's
-    // own, which the owner copies to the screen with copy_row or copy_picture (the
+    // own, which the owner puts on the screen with show_row or show_picture (the
     // screen's pictures and those computed ahead: the workers never write the screen).
     std::uint8_t* out = nullptr;
     std::ptrdiff_t stride = 0;
@@ -131,11 +131,20 @@ public:
     const std::uint32_t* row_counts(int row) const { return counts_.data() + count_at_[static_cast<std::size_t>(row)]; }
     // The count of the last column of a done row.
     std::uint32_t last_count(int row) const { return last_count_[static_cast<std::size_t>(row)]; }
-    // Copies a done row from the job's own buffer to the same pixels of `screen`.
-    void copy_row(int row, std::uint8_t* screen, std::ptrdiff_t stride) const;
-    // Copies the whole picture from the job's own buffer to `screen`, as copying every
-    // row would; false (nothing copied) when its passes leave pixels out.
-    bool copy_picture(std::uint8_t* screen, std::ptrdiff_t stride) const;
+    // Where a row's pixels lie: `count` of them from (x, y), every other one.
+    struct RowPlace {
+        int x = 0;
+        int y = 0;
+        int count = 0;
+    };
+    RowPlace place_of(int row) const;
+    // The colours of a done row, in the job's own buffer.
+    const std::uint8_t* row_colours(int row) const { return own_pixels_.data() + count_at_[static_cast<std::size_t>(row)]; }
+    // Puts a done row from the job's own buffer on the kit's screen, its pixels only.
+    void show_row(int row) const;
+    // The whole picture, as showing every row would; false (nothing shown) when its
+    // passes leave pixels out.
+    bool show_picture() const;
 
     // Pieces timed from the next begin on (or not): the time every thread spends in the
     // kernels is added up.

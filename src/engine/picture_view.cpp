@@ -5,8 +5,8 @@
 
 namespace vx::engine {
 
-platform::ViewRecord view_record_of_image_params() {
-    platform::ViewRecord view;
+kit::ViewRecord view_record_of_image_params() {
+    kit::ViewRecord view;
     view.formula = fractal_type();
     view.p = P;
     view.q = Q;

@@ -2,11 +2,11 @@
 // every saved picture.
 #pragma once
 
-#include "platform/view_record.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 
 // FRACTAL's formula, P, Q, ZOOM, ITER and G.
-platform::ViewRecord view_record_of_image_params();
+kit::ViewRecord view_record_of_image_params();
 
 }  // namespace vx::engine

@@ -6,14 +6,15 @@
 #include "engine/program_state.h"
 #include "engine/renderer.h"
 #include "engine/view.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/video.h"
+#include "host/clock.h"
+#include "host/keyboard.h"
+#include "host/mouse.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 
 namespace {
 

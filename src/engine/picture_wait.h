@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 
@@ -37,7 +37,7 @@ inline constexpr std::int64_t REPEAT_INTERVAL_US = 333000;
 bool click_taken(int button_bit, int buttons);
 
 // The crosshair shown over a computed picture: a cross of colour 1 edged with colour 0.
-extern const platform::MouseCursor BIGMOUSECURSOR;
+extern const kit::MouseCursor BIGMOUSECURSOR;
 
 // Turns until BOKSTAV is a space (at least one).
 void wait_on_picture();

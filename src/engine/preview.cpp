@@ -25,12 +25,13 @@
 #include "engine/row_pool.h"
 #include "engine/timing.h"
 #include "engine/view.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "host/keyboard.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 
 // Pieces of a few rows, as the full picture's: the kernels keep their lanes busy across
 // the row ends, so that a dot costs what a pixel of the picture costs.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/fixed_text.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 

@@ -19,16 +19,15 @@
 #include "engine/save_picture.h"
 #include "engine/stored_picture.h"
 #include "engine/view.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/mouse.h"
-#include "platform/screen_store.h"
-#include "platform/speaker.h"
-#include "platform/video.h"
+#include "host/clock.h"
+#include "kit/kit.h"
+#include "host/mouse.h"
+#include "host/speaker.h"
 
 namespace vx::engine {
 
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 
 namespace {
 
@@ -138,7 +137,7 @@ int run_pass(PictureJob& job, int p, bool sound, bool shown) {
             std::size_t i = 0;
             set_row(pass, [&] { K = counts[i++]; });
         } else {
-            if (shown) job.copy_row(row, display.pixels.data(), display.width);
+            if (shown) job.show_row(row);
             K = job.last_count(row);
             COLOR = colour_byte(static_cast<std::uint32_t>(K));
             mark_drawn();
@@ -157,16 +156,16 @@ void copy_walked_rows(const PictureJob& job, const std::vector<int>& walked) {
     bool all = true;
     for (int p = 0; p < job.passes(); ++p)
         all = all && walked[static_cast<std::size_t>(p)] == job.first_row_of(p + 1) - job.first_row_of(p);
-    if (all && job.copy_picture(display.pixels.data(), display.width)) return;
+    if (all && job.show_picture()) return;
     for (int p = 0; p < job.passes(); ++p)
         for (int r = 0; r < walked[static_cast<std::size_t>(p)]; ++r)
-            job.copy_row(job.first_row_of(p) + r, display.pixels.data(), display.width);
+            job.show_row(job.first_row_of(p) + r);
 }
 
 void copy_done_rows(PictureJob& job) {
     job.finish();
     for (int row = 0; row < job.rows(); ++row)
-        if (job.row_done(row)) job.copy_row(row, display.pixels.data(), display.width);
+        if (job.row_done(row)) job.show_row(row);
 }
 
 void compute_passes() {
@@ -188,7 +187,7 @@ void compute_passes() {
         // pool at once and the next picture can follow the one being computed: as long as
         // the window is held on the frame before. A picture still coming after that (or
         // when a key came) goes on the screen row by row as the walk takes its rows.
-        if (await_whole_job(*job, display.presents_held_until)) {
+        if (await_whole_job(*job, presents_held_until())) {
             job->finish();
             shown_as_walked = false;
         }
@@ -199,8 +198,8 @@ void compute_passes() {
         if (sound) {
             output.kind = PictureOutput::Kind::counts;
         } else {
-            output.width = display.width;
-            output.height = display.height;
+            output.width = screen_width();
+            output.height = screen_height();
         }
         if (!job->begin(shared_worker_pool(), formula_of(view), passes, output)) {
             static bool told = false;
@@ -255,7 +254,7 @@ std::pair<int, int> resolution_screen_size() {
     if (RESO.compare(B_TEXT2, 8) == 0) return {640, 480};
     if (RESO.compare(B_TEXT3, 8) == 0) return {800, 600};
     if (RESO.compare(B_TEXT4, 8) == 0) return {1024, 768};
-    return {display.width, display.height};
+    return {screen_width(), screen_height()};
 }
 
 void use_pixel_path(PixelPath path) { pixel_path = path; }

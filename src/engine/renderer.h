@@ -6,8 +6,7 @@
 
 #include <utility>
 
-#include "platform/fixed_text.h"
-#include "platform/types.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 
@@ -19,8 +18,8 @@ struct RendererState {
     int SHOWANIM = 0;   // 1 during an animation run: the frame number is shown
     unsigned short STEP = 0;  // the frame being computed
     signed char ENDANIM = 0;  // every key the passes read; 27 stops an animation run
-    platform::timeb W{};      // when the last pass ended or was stopped
-    platform::PaletteData PALE{};  // the palette of the picture on the screen
+    kit::timeb W{};      // when the last pass ended or was stopped
+    kit::PaletteData PALE{};  // the palette of the picture on the screen
     FixedText<19> FRAMESSTRING{};
 };
 inline constinit RendererState renderer_state{};
@@ -29,8 +28,8 @@ inline constinit int& SAVE = renderer_state.SAVE;
 inline constinit int& SHOWANIM = renderer_state.SHOWANIM;
 inline constinit unsigned short& STEP = renderer_state.STEP;
 inline constinit signed char& ENDANIM = renderer_state.ENDANIM;
-inline constinit platform::timeb& W = renderer_state.W;
-inline constinit platform::PaletteData& PALE = renderer_state.PALE;
+inline constinit kit::timeb& W = renderer_state.W;
+inline constinit kit::PaletteData& PALE = renderer_state.PALE;
 inline constinit FixedText<19>& FRAMESSTRING = renderer_state.FRAMESSTRING;
 
 void START_FRACTAL();

@@ -6,9 +6,9 @@
 
 #include "engine/program_state.h"
 #include "engine/renderer.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/keyboard.h"
+#include "host/clock.h"
+#include "kit/kit.h"
+#include "host/keyboard.h"
 
 namespace vx::engine {
 
@@ -44,9 +44,9 @@ bool wait_polling(PictureJob& job, int row, PollClock::time_point& polled, Poll 
 
 bool row_check(bool more_rows) {
     while (true) {
-        if (!platform::kbhit() && more_rows && BOKSTAV != 27) return true;
-        if (!platform::kbhit()) return false;
-        BOKSTAV = static_cast<signed char>(platform::getch());
+        if (!host::kbhit() && more_rows && BOKSTAV != 27) return true;
+        if (!host::kbhit()) return false;
+        BOKSTAV = static_cast<signed char>(host::getch());
         ENDANIM = BOKSTAV;
         if (BOKSTAV == 27 || !more_rows) return false;
     }
@@ -58,10 +58,10 @@ bool await_row(PictureJob& job, int row) {
     auto polled = PollClock::now();
     return wait_polling(job, row, polled, [&job] {
         // Busy, not waiting for the user: the window shows the rows that have landed.
-        platform::mark_drawn();
+        kit::mark_drawn();
         // Only Escape is taken here; other keys wait for the row check, which reads them
         // one at a time in the order it always has.
-        if (!platform::take_escape()) return true;
+        if (!host::take_escape()) return true;
         BOKSTAV = 27;
         ENDANIM = 27;
         job.stop();
@@ -73,8 +73,8 @@ bool await_whole_job(PictureJob& job, std::int64_t until) {
     auto polled = PollClock::now();
     const auto poll = [until] {
         // Busy, not waiting for the user; the picture is not on the screen yet.
-        platform::mark_busy();
-        return !platform::kbhit() && (until == 0 || platform::now_us() < until);
+        kit::mark_busy();
+        return !host::kbhit() && (until == 0 || kit::now_us() < until);
     };
     return wait_polling(job, PictureJob::all_rows, polled, poll);
 }

@@ -5,9 +5,8 @@
 #include "engine/program_state.h"
 #include "engine/row_pool.h"
 #include "engine/stored_picture.h"
-#include "platform/pcx.h"
-#include "platform/pictures.h"
-#include "platform/video.h"
+#include "kit/kit.h"
+#include "host/pictures.h"
 
 namespace vx::engine {
 
@@ -18,7 +17,7 @@ void encode_on_the_pool() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    platform::spread_pcx_encoding([](int count, const std::function<void(int)>& work) {
+    kit::spread_pcx_encoding([](int count, const std::function<void(int)>& work) {
         parallel_for(shared_worker_pool(), count, work);
     });
 }
@@ -31,7 +30,7 @@ void SAVEPIC() {
     // Without the memory for the file's bytes the picture is not saved, as when the disk
     // refuses it.
     try {
-        ER = platform::pcx_make_with_view(0, 0, platform::MAXX, platform::MAXY, FILEE.c_str(), stored_picture.view);
+        ER = host::pcx_make_with_view(0, 0, kit::MAXX, kit::MAXY, FILEE.c_str(), stored_picture.view);
     } catch (const std::bad_alloc&) {
         ER = 0;
     }

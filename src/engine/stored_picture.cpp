@@ -2,13 +2,13 @@
 
 #include "engine/image_params.h"
 #include "engine/renderer.h"
-#include "platform/mouse.h"
-#include "platform/screen_store.h"
-#include "platform/video.h"
+#include "host/mouse.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 
 void store_picture() {
     if (SAVE != 1) {

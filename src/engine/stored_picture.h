@@ -2,22 +2,20 @@
 // again and saved without computing it again.
 #pragma once
 
-#include "platform/fixed_text.h"
-#include "platform/types.h"
-#include "platform/view_record.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 
 struct StoredPicture {
     int HANDLE = 0;  // the screen store's handle, 0 while nothing is stored
     FixedText<8> SAVERES{"640*480 "};
-    platform::PaletteData TEMPPAL{};  // the palette when the picture was left, rotation included
-    platform::ViewRecord view{};      // what the last picture was computed from, for its saved file
+    kit::PaletteData TEMPPAL{};  // the palette when the picture was left, rotation included
+    kit::ViewRecord view{};      // what the last picture was computed from, for its saved file
 };
 inline constinit StoredPicture stored_picture{};
 inline constinit int& HANDLE = stored_picture.HANDLE;
 inline constinit FixedText<8>& SAVERES = stored_picture.SAVERES;
-inline constinit platform::PaletteData& TEMPPAL = stored_picture.TEMPPAL;
+inline constinit kit::PaletteData& TEMPPAL = stored_picture.TEMPPAL;
 
 // The renderer's last step: keeps the screen (unless it was saving) and the palette.
 void store_picture();

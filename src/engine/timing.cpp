@@ -6,11 +6,11 @@
 
 namespace vx::engine {
 
-double milliseconds_between(const platform::timeb& start, const platform::timeb& end) {
+double milliseconds_between(const kit::timeb& start, const kit::timeb& end) {
     return 1000.0 * (static_cast<double>(end.time) - start.time) + (end.millitm - start.millitm);
 }
 
-void advance(platform::timeb& stamp, long milliseconds) {
+void advance(kit::timeb& stamp, long milliseconds) {
     const long total = stamp.millitm + milliseconds;
     stamp.time = static_cast<std::int32_t>(stamp.time + total / 1000);
     stamp.millitm = static_cast<std::uint16_t>(total % 1000);

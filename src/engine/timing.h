@@ -4,27 +4,27 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 
 // The time stamps of renders and previews, shared by the main menu and the animation.
 struct TimeStamps {
-    platform::timeb T{};  // before a render (run)
-    platform::timeb S{};  // after an animation's render run
-    platform::timeb C{};  // before a preview (run)
-    platform::timeb D{};  // after it
+    kit::timeb T{};  // before a render (run)
+    kit::timeb S{};  // after an animation's render run
+    kit::timeb C{};  // before a preview (run)
+    kit::timeb D{};  // after it
 };
 inline constinit TimeStamps time_stamps{};
-inline constinit platform::timeb& T = time_stamps.T;
-inline constinit platform::timeb& S = time_stamps.S;
-inline constinit platform::timeb& C = time_stamps.C;
-inline constinit platform::timeb& D = time_stamps.D;
+inline constinit kit::timeb& T = time_stamps.T;
+inline constinit kit::timeb& S = time_stamps.S;
+inline constinit kit::timeb& C = time_stamps.C;
+inline constinit kit::timeb& D = time_stamps.D;
 
 // 1000 * (whole seconds of end - start) + (milliseconds of end - start).
-double milliseconds_between(const platform::timeb& start, const platform::timeb& end);
+double milliseconds_between(const kit::timeb& start, const kit::timeb& end);
 // `stamp` moved later by `milliseconds` (0 or more).
-void advance(platform::timeb& stamp, long milliseconds);
+void advance(kit::timeb& stamp, long milliseconds);
 
 struct TimeSplit {
     std::int16_t hours = 0;

@@ -5,7 +5,7 @@
 
 #include "engine/image_params.h"
 #include "engine/program_state.h"
-#include "platform/video.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 
@@ -45,7 +45,7 @@ int truncated_iter(double iter) {
 namespace {
 
 void move_centre() {
-    const PlanePoint centre = clicked_centre(MOUSE_X, MOUSE_Y, platform::MAXX, platform::MAXY, P, Q, RANGEX, RANGEY);
+    const PlanePoint centre = clicked_centre(MOUSE_X, MOUSE_Y, kit::MAXX, kit::MAXY, P, Q, RANGEX, RANGEY);
     PNY = centre.p;
     QNY = centre.q;
     P = PNY;

@@ -6,14 +6,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/atomic_file.h"
-#include "platform/printable.h"
+#include "host/atomic_file.h"
+#include "host/printable.h"
 
 namespace vx::render {
 
 namespace fs = std::filesystem;
 
-std::string shown(const std::string& name) { return platform::printable(name); }
+std::string shown(const std::string& name) { return host::printable(name); }
 
 Problem check_regular_file(const std::string& path, const char* what) {
     std::error_code ec;
@@ -46,7 +46,7 @@ bool folder_of_exists(const std::string& path) {
 
 Problem write_whole_file(const std::string& path, const std::string& bytes) {
     int error = 0;
-    if (platform::write_file_atomically(path, bytes, &error)) return {};
+    if (host::write_file_atomically(path, bytes, &error)) return {};
     return write_failed("could not write " + shown(path) + (error != 0 ? std::string(" (") + std::strerror(error) + ")" : ""));
 }
 

@@ -59,7 +59,7 @@ std::string location_text(const Location& location, const std::string& folder) {
     if (location.palette.colours) {
         text += "palette = [\n";
         for (std::size_t i = 0; i < 256; ++i) {
-            const platform::RGB& c = (*location.palette.colours)[i];
+            const kit::RGB& c = (*location.palette.colours)[i];
             text += (i % 8 == 0 ? "  " : " ") + std::string("[") + std::to_string(c.r * 4) + ", " + std::to_string(c.g * 4) +
                     ", " + std::to_string(c.b * 4) + "]" + (i % 8 == 7 ? ",\n" : ",");
         }

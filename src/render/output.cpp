@@ -6,8 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/pcx.h"
-#include "platform/view_record.h"
+#include "kit/kit.h"
 #include "render/deep_view.h"
 #include "render/files.h"
 #include "render/location.h"
@@ -22,8 +21,8 @@ namespace {
 // A PNG of 16384 * 16384 pixels stays well below this even when nothing compresses.
 constexpr std::size_t max_png_bytes = std::size_t{300} * 1024 * 1024;
 
-platform::PaletteData display_palette(const platform::PaletteData& stored) {
-    platform::PaletteData palette{};
+kit::PaletteData display_palette(const kit::PaletteData& stored) {
+    kit::PaletteData palette{};
     for (int i = 0; i < 256; ++i)
         palette[i] = {static_cast<std::uint8_t>(stored[i].r / 4), static_cast<std::uint8_t>(stored[i].g / 4),
                       static_cast<std::uint8_t>(stored[i].b / 4)};
@@ -37,15 +36,15 @@ struct FileCloser {
 Problem read_pcx_picture(const std::string& path, SavedPicture& picture) {
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return bad_input("picture " + shown(path) + " cannot be read");
-    platform::PcxInfo info;
-    platform::PaletteData palette{};
+    kit::PcxInfo info;
+    kit::PaletteData palette{};
     SavedPicture read;
-    const bool ok = platform::read_pcx(file.get(), info, palette, {});
+    const bool ok = kit::read_pcx(file.get(), info, palette, {});
     if (!ok) return bad_input("picture " + shown(path) + " is not a PCX picture that can be read");
     std::uint8_t header[128];
     if (std::fseek(file.get(), 0, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file.get()) != sizeof header)
         return bad_input("picture " + shown(path) + " cannot be read");
-    const auto record = platform::view_record_of_pcx(header);
+    const auto record = kit::view_record_of_pcx(header);
     if (!record) return bad_input("picture " + shown(path) + " has no Vorbelix view record");
     read.width = info.width;
     read.height = info.height;
@@ -83,7 +82,7 @@ std::optional<Format> format_of(const std::string& path) {
     return std::nullopt;
 }
 
-Problem picture_file(Format format, const Picture& picture, const platform::PaletteData& palette,
+Problem picture_file(Format format, const Picture& picture, const kit::PaletteData& palette,
                      const Location& location, const std::string& path, std::string& bytes) {
     const Problem no_memory = short_of_memory("not enough memory to encode " + shown(path) + " (" +
                                               std::to_string(picture.width) + "x" + std::to_string(picture.height) + ")");
@@ -96,12 +95,12 @@ Problem picture_file(Format format, const Picture& picture, const platform::Pale
         return {};
     }
     // At our sizes the encoder fails for want of memory alone.
-    bytes = platform::encode_pcx(picture.indexes.get(), picture.width, picture.height, picture.width, palette);
+    bytes = kit::encode_pcx(picture.indexes.get(), picture.width, picture.height, picture.width, palette);
     if (bytes.empty()) return no_memory;
     // A record whose doubles a reader would refuse (a zoom past them, a centre that rounds
     // to 1e300) is left out: such a picture has none.
-    const platform::ViewRecord record = record_of(location.view);
-    if (!view_problem(view_of(record))) platform::put_view_record(bytes, record);
+    const kit::ViewRecord record = record_of(location.view);
+    if (!view_problem(view_of(record))) kit::put_view_record(bytes, record);
     return {};
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/types.h"
+#include "kit/kit.h"
 #include "render/picture.h"
 #include "render/problem.h"
 #include "render/view.h"
@@ -19,7 +19,7 @@ std::optional<Format> format_of(const std::string& path);
 
 // The bytes of a picture file at `path`: the picture, its palette (0..63) and where it
 // came from; a problem (most likely the memory for them) when they cannot be made.
-Problem picture_file(Format format, const Picture& picture, const platform::PaletteData& palette,
+Problem picture_file(Format format, const Picture& picture, const kit::PaletteData& palette,
                      const Location& location, const std::string& path, std::string& bytes);
 
 // A picture that Vorbelix wrote: its size, its palette (0..63) and its view.

@@ -36,7 +36,7 @@ bool three_numbers(const std::string& line, long (&values)[3]) {
 
 }  // namespace
 
-Problem parse_palette(const std::string& text, const std::string& name, platform::PaletteData& palette) {
+Problem parse_palette(const std::string& text, const std::string& name, kit::PaletteData& palette) {
     std::vector<std::string> lines;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -50,7 +50,7 @@ Problem parse_palette(const std::string& text, const std::string& name, platform
     while (!lines.empty() && lines.back().find_first_not_of(" \t") == std::string::npos) lines.pop_back();
     if (lines.size() != 256)
         return bad_input("palette " + shown(name) + " has " + std::to_string(lines.size()) + " lines of colours, not 256");
-    platform::PaletteData read{};
+    kit::PaletteData read{};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         long values[3];
@@ -67,7 +67,7 @@ Problem parse_palette(const std::string& text, const std::string& name, platform
     return {};
 }
 
-Problem read_palette_file(const std::string& path, platform::PaletteData& palette) {
+Problem read_palette_file(const std::string& path, kit::PaletteData& palette) {
     std::string text;
     if (Problem problem = read_whole_file(path, "palette", max_palette_bytes, text)) return problem;
     return parse_palette(text, path, palette);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/memory.h"
+#include "kit/kit.h"
 
 namespace vx::render {
 
@@ -28,7 +28,7 @@ bool is_ascii(const std::string& text) {
 // The encoded file, or empty with libspng's error: SPNG_EMEM when malloc gave it nothing
 // (a copy of the bytes that cannot be had counts as that too), SPNG_EZLIB_INIT when zlib
 // could not set up (with our fixed settings, for want of memory alone).
-std::string encoded_png(const std::uint8_t* indexes, int width, int height, const platform::PaletteData& palette,
+std::string encoded_png(const std::uint8_t* indexes, int width, int height, const kit::PaletteData& palette,
                         const std::string& text, int& error) {
     Context context(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!context) {
@@ -68,7 +68,7 @@ std::string encoded_png(const std::uint8_t* indexes, int width, int height, cons
     const std::unique_ptr<void, decltype(&std::free)> buffer(spng_get_png_buffer(ctx, &length, &error), &std::free);
     if (buffer == nullptr || error != 0) return {};
     std::string bytes;
-    if (!platform::try_reserve(bytes, length)) {
+    if (!kit::try_reserve(bytes, length)) {
         error = SPNG_EMEM;
         return {};
     }
@@ -78,7 +78,7 @@ std::string encoded_png(const std::uint8_t* indexes, int width, int height, cons
 
 }  // namespace
 
-std::string encode_png(const std::uint8_t* indexes, int width, int height, const platform::PaletteData& palette,
+std::string encode_png(const std::uint8_t* indexes, int width, int height, const kit::PaletteData& palette,
                        const std::string& text, bool* short_of_memory) {
     int error = 0;
     std::string bytes;

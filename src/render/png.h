@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/types.h"
+#include "kit/kit.h"
 
 namespace vx::render {
 
@@ -16,13 +16,13 @@ inline constexpr const char* png_text_keyword = "vorbelix";
 
 // Components 0..63 are written times 4, as in the explorer's PCX files. Empty when the
 // encoder failed; `short_of_memory`, when given, says whether for want of memory.
-std::string encode_png(const std::uint8_t* indexes, int width, int height, const platform::PaletteData& palette,
+std::string encode_png(const std::uint8_t* indexes, int width, int height, const kit::PaletteData& palette,
                        const std::string& text, bool* short_of_memory = nullptr);
 
 struct DecodedPng {
     int width = 0;
     int height = 0;
-    platform::PaletteData palette{};  // as stored, 0..255
+    kit::PaletteData palette{};  // as stored, 0..255
     std::optional<std::string> text;  // the "vorbelix" chunk
     std::vector<std::uint8_t> indexes;
 };

@@ -8,8 +8,8 @@
 
 #include "engine/animation_values.h"
 #include "engine/row_pool.h"
-#include "platform/signals.h"
-#include "platform/terminal.h"
+#include "host/signals.h"
+#include "host/terminal.h"
 #include "render/animation_file.h"
 #include "render/command_line.h"
 #include "render/deep_view.h"
@@ -91,7 +91,7 @@ Problem apply_view_options(const Options& options, View& view) {
 }
 
 // The palette's colours; the shipped palettes stand in when the current folder has none.
-Problem resolve_palette(PaletteChoice& choice, platform::PaletteData& colours) {
+Problem resolve_palette(PaletteChoice& choice, kit::PaletteData& colours) {
     if (choice.colours) {
         colours = *choice.colours;
         return {};
@@ -123,7 +123,7 @@ public:
     Renderer(const Options& options, const std::atomic<bool>& stop)
         : stop_(stop),
           threads_(options.threads),
-          progress_(!options.quiet && platform::stderr_is_terminal(), platform::steady_seconds) {}
+          progress_(!options.quiet && host::stderr_is_terminal(), host::steady_seconds) {}
 
     Rendered render(const View& view, Size size, Picture& picture, double done_before, double share, const std::string& what) {
         engine::FrameHooks hooks;
@@ -147,7 +147,7 @@ private:
 
 int stopped(Renderer& renderer) {
     renderer.finish();
-    return 128 + platform::stop_signal();
+    return 128 + host::stop_signal();
 }
 
 std::string size_text(Size size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
@@ -190,7 +190,7 @@ int render_one(const Options& options, const std::atomic<bool>& stop) {
     if (options.save_location)
         if (Problem problem = check_folder(*options.save_location, "--save-location")) return say(problem);
     if (const auto why = deep_view_problem(location.view, size.width, size.height)) return say(bad_input(*why));
-    platform::PaletteData colours{};
+    kit::PaletteData colours{};
     if (Problem problem = resolve_palette(location.palette, colours)) return say(problem);
 
     if (options.output) {
@@ -207,11 +207,11 @@ int render_one(const Options& options, const std::atomic<bool>& stop) {
         const std::string folder = fs::path(*options.save_location).parent_path().string();
         if (Problem problem = write_whole_file(*options.save_location, location_text(location, folder))) return say(problem);
     }
-    return stop.load() ? 128 + platform::stop_signal() : 0;
+    return stop.load() ? 128 + host::stop_signal() : 0;
 }
 
 // A frame file that is already there, whole, with this frame's size, view and palette.
-bool frame_is_whole(const std::string& path, const Location& location, const platform::PaletteData& colours, Size size) {
+bool frame_is_whole(const std::string& path, const Location& location, const kit::PaletteData& colours, Size size) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return false;
     SavedPicture saved;
@@ -257,7 +257,7 @@ int render_animation(const Options& options, const std::atomic<bool>& stop) {
     // Past the double range every frame's values come from high precision.
     const bool deep = is_deep_animation(animation, size.width, size.height);
     if (const auto why = deep_animation_problem(animation, size.width, size.height)) return say(bad_input(*why));
-    platform::PaletteData colours{};
+    kit::PaletteData colours{};
     if (Problem problem = resolve_palette(animation.palette, colours)) return say(problem);
 
     const engine::FrameValues start = frame_values_of(animation.start);
@@ -297,7 +297,7 @@ int render_animation(const Options& options, const std::atomic<bool>& stop) {
         }
     }
     renderer.finish();
-    return stop.load() ? 128 + platform::stop_signal() : 0;
+    return stop.load() ? 128 + host::stop_signal() : 0;
 }
 
 int run(int argc, const char* const* argv) {
@@ -308,8 +308,8 @@ int run(int argc, const char* const* argv) {
         return 0;
     }
     engine::set_program_name("vorbelix-render");
-    platform::install_stop_signals();
-    const std::atomic<bool>& stop = platform::stop_requested();
+    host::install_stop_signals();
+    const std::atomic<bool>& stop = host::stop_requested();
     return options.animation ? render_animation(options, stop) : render_one(options, stop);
 }
 

@@ -327,7 +327,7 @@ Problem TomlDocument::palette(const toml::node& node, PaletteChoice& palette) co
     const auto* entries = node.as_array();
     const char* expected = "palette must name a .map file or hold 256 entries [red, green, blue] of 0..255";
     if (entries == nullptr || entries->size() != 256) return at(node, expected);
-    platform::PaletteData colours{};
+    kit::PaletteData colours{};
     for (std::size_t i = 0; i < 256; ++i) {
         const auto* entry = (*entries)[i].as_array();
         if (entry == nullptr || entry->size() != 3) return at((*entries)[i], expected);

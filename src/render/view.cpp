@@ -53,8 +53,8 @@ std::optional<std::string> view_value_problem(std::string_view key, double value
     return std::nullopt;
 }
 
-platform::ViewRecord record_of(const View& view) {
-    platform::ViewRecord record;
+kit::ViewRecord record_of(const View& view) {
+    kit::ViewRecord record;
     record.formula = view.formula;
     record.p = view.p.value;
     record.q = view.q.value;
@@ -65,7 +65,7 @@ platform::ViewRecord record_of(const View& view) {
     return record;
 }
 
-View view_of(const platform::ViewRecord& record) {
+View view_of(const kit::ViewRecord& record) {
     View view;
     view.formula = record.formula;
     view.p = number_of(record.p);

@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/types.h"
-#include "platform/view_record.h"
+#include "kit/kit.h"
 #include "render/numbers.h"
 
 namespace vx::render {
@@ -28,7 +27,7 @@ inline constexpr const char* default_palette = "palettes/lava.map";
 
 struct PaletteChoice {
     std::string path = default_palette;  // a .map file, relative to the current folder
-    std::optional<platform::PaletteData> colours;  // or the colours themselves (0..63), taken from a picture
+    std::optional<kit::PaletteData> colours;  // or the colours themselves (0..63), taken from a picture
 };
 
 struct Location {
@@ -45,7 +44,7 @@ int formula_by_name(std::string_view text);
 // nothing when it can.
 std::optional<std::string> view_value_problem(std::string_view key, double value);
 
-platform::ViewRecord record_of(const View& view);
-View view_of(const platform::ViewRecord& record);
+kit::ViewRecord record_of(const View& view);
+View view_of(const kit::ViewRecord& record);
 
 }  // namespace vx::render

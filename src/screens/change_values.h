@@ -2,7 +2,7 @@
 // at a time or all five in a row, and resetting them all.
 #pragma once
 
-#include "platform/fixed_text.h"
+#include "kit/kit.h"
 
 namespace vx::screens {
 

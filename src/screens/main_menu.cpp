@@ -13,11 +13,11 @@
 #include "engine/stored_picture.h"
 #include "engine/picture_wait.h"
 #include "engine/timing.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/speaker.h"
-#include "platform/video.h"
+#include "host/clock.h"
+#include "host/keyboard.h"
+#include "host/mouse.h"
+#include "host/speaker.h"
+#include "kit/kit.h"
 #include "screens/change_values.h"
 #include "screens/dialogs.h"
 #include "screens/main_screen.h"
@@ -31,7 +31,8 @@
 namespace vx::screens {
 
 using namespace vx::engine;
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using namespace vx::ui;
 
 namespace {

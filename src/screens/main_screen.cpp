@@ -6,17 +6,18 @@
 #include "engine/image_params.h"
 #include "engine/picture_wait.h"
 #include "engine/program_state.h"
-#include "platform/clock.h"
-#include "platform/mouse.h"
-#include "platform/speaker.h"
-#include "platform/video.h"
+#include "host/clock.h"
+#include "host/mouse.h"
+#include "host/speaker.h"
+#include "kit/kit.h"
 #include "ui/buttons.h"
 #include "ui/text_rows.h"
 
 namespace vx::screens {
 
 using namespace vx::engine;
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using namespace vx::ui;
 
 namespace {

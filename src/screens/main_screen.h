@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/fixed_text.h"
+#include "kit/kit.h"
 
 namespace vx::screens {
 

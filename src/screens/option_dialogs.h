@@ -2,7 +2,7 @@
 // and configuration (zoom and iteration factors, the pixel sound).
 #pragma once
 
-#include "platform/fixed_text.h"
+#include "kit/kit.h"
 
 namespace vx::screens {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/program_state.h"
-#include "platform/keyboard.h"
+#include "host/keyboard.h"
 #include "ui/text_rows.h"
 
 namespace vx::screens {
@@ -52,7 +52,7 @@ double decimal_value(const char* text, bool& is_number) {
 bool read_value(ValueEntry& entry, const char* prompt, int x, int y, int echo_x, int echo_y) {
     ui::menu_text(prompt, x, y);
     while (true) {
-        const int key = platform::getch();
+        const int key = host::getch();
         if (key == 13) return true;
         if (key == 27) {
             engine::ERRORMSG = engine::MSG_INPUT_ABORTED;

@@ -1,13 +1,14 @@
 #include "ui/buttons.h"
 
 #include "engine/program_state.h"
-#include "platform/mouse.h"
-#include "platform/video.h"
+#include "host/mouse.h"
+#include "kit/kit.h"
 #include "ui/title_picture.h"
 
 namespace vx::ui {
 
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using engine::MBUTS;
 using engine::MOUSE_X;
 using engine::MOUSE_Y;

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/fixed_text.h"
+#include "kit/kit.h"
 
 namespace vx::ui {
 

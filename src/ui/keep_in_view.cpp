@@ -1,9 +1,9 @@
 #include "ui/keep_in_view.h"
 
 #include "engine/preview.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
+#include "host/clock.h"
+#include "host/keyboard.h"
+#include "host/mouse.h"
 
 namespace vx::ui {
 
@@ -14,8 +14,8 @@ namespace {
 template <class More>
 bool wait_in_view(std::int64_t until, std::uint32_t presses, More more) {
     // Each key test is an input poll, which lets the core rest while nothing happens.
-    while (platform::now_us() < until && more()) {
-        if (platform::kbhit() != 0 || platform::last_press(1).count != presses) return false;
+    while (kit::now_us() < until && more()) {
+        if (host::kbhit() != 0 || kit::last_press(1).count != presses) return false;
     }
     return true;
 }
@@ -23,16 +23,16 @@ bool wait_in_view(std::int64_t until, std::uint32_t presses, More more) {
 }  // namespace
 
 bool keep_in_view(std::int64_t microseconds) {
-    return wait_in_view(platform::now_us() + microseconds, platform::last_press(1).count, [] { return true; });
+    return wait_in_view(kit::now_us() + microseconds, kit::last_press(1).count, [] { return true; });
 }
 
 bool keep_preview_in_view(std::int64_t shown_us, std::int64_t timed_us) {
-    const std::int64_t from = platform::now_us();
-    const std::uint32_t presses = platform::last_press(1).count;
+    const std::int64_t from = kit::now_us();
+    const std::uint32_t presses = kit::last_press(1).count;
     // Headless the clock is virtual and the probe's pace has nothing to do with it: the
     // hold stays `shown_us`, so that a script sees the same polls on every run.
     return keep_in_view(shown_us) &&
-           (!platform::clock_is_real() ||
+           (!kit::clock_is_real() ||
             wait_in_view(from + timed_us, presses, [] { return engine::preview_probe_busy(); }));
 }
 

@@ -1,15 +1,16 @@
 #include "ui/text_entry.h"
 
 #include "engine/program_state.h"
-#include "platform/clock.h"
-#include "platform/fixed_text.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
+#include "host/clock.h"
+#include "kit/kit.h"
+#include "host/keyboard.h"
+#include "host/speaker.h"
 #include "ui/text_rows.h"
 
 namespace vx::ui {
 
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 
 bool enter_file_name() {
     // 50 blanks and two string ends: a 51st character takes the first of them.

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/video.h"
+#include "kit/kit.h"
 
 namespace vx::ui {
 
-using namespace vx::platform;
+using namespace vx::kit;
 
 void menu_text(const char* text, int x, int y, int colour) { DRWSTRING(SET, colour, MENU_BACKGROUND, text, x, y); }
 

@@ -2,7 +2,7 @@
 // and time rows.
 #pragma once
 
-#include "platform/fixed_text.h"
+#include "kit/kit.h"
 
 namespace vx::ui {
 

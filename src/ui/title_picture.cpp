@@ -1,16 +1,17 @@
 #include "ui/title_picture.h"
 
 #include "engine/program_state.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/mouse.h"
-#include "platform/pictures.h"
-#include "platform/speaker.h"
-#include "platform/video.h"
+#include "host/clock.h"
+#include "host/keyboard.h"
+#include "host/mouse.h"
+#include "host/pictures.h"
+#include "host/speaker.h"
+#include "kit/kit.h"
 
 namespace vx::ui {
 
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using engine::BOKSTAV;
 using engine::MBUTS;
 using engine::MOUSE_X;

@@ -22,11 +22,9 @@
 #include "engine/renderer.h"
 #include "engine/preview.h"
 #include "engine/timing.h"
-#include "platform/atomic_file.h"
-#include "platform/display.h"
-#include "platform/pcx.h"
-#include "platform/screen_store.h"
-#include "platform/video.h"
+#include "host/atomic_file.h"
+#include "kit/display.h"
+#include "kit/kit.h"
 #include "support/menu_fixture.h"
 #include "support/watched_backend.h"
 #include "ui/keep_in_view.h"
@@ -36,7 +34,8 @@ namespace {
 
 using namespace vx::anim;
 using namespace vx::engine;
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using namespace vx::screens;
 
 class AnimationMenuTest : public MenuTest {
@@ -346,10 +345,10 @@ TEST_F(AnimationMenuTest, AFrameThatCannotBeWrittenEndsTheRunAtThatFrame) {
 
     // A frame the disk cannot keep (its sync fails) ends the run there as well: no frame
     // is named before it is on the disk, nor any after one that failed.
-    platform::fail_syncs_of("FR06.pcx");
+    host::fail_syncs_of("FR06.pcx");
     const StoppedRun serial_sync = run("serial_sync", PixelPath::reference);
     const StoppedRun behind_sync = run("behind_sync", PixelPath::fast);
-    platform::fail_syncs_of("");
+    host::fail_syncs_of("");
     EXPECT_TRUE(serial_sync.failed);
     EXPECT_EQ(serial_sync.step, 6);
     EXPECT_EQ(serial_sync.files.size(), 5U);

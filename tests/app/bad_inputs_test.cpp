@@ -13,16 +13,17 @@
 
 #include "app/configuration.h"
 #include "engine/palettes.h"
-#include "platform/pcx.h"
-#include "platform/pictures.h"
-#include "platform/video.h"
+#include "kit/display.h"
+#include "kit/kit.h"
+#include "host/pictures.h"
 #include "support/kit_fixture.h"
 #include "support/temp_dir.h"
 
 namespace vx::testing {
 namespace {
 
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 namespace fs = std::filesystem;
 
 const fs::path inputs = fs::path(VORBELIX_SOURCE_DIR) / "tests" / "inputs";

@@ -9,7 +9,7 @@
 #include "app/configuration.h"
 #include "engine/image_params.h"
 #include "engine/palettes.h"
-#include "platform/dos_path.h"
+#include "host/dos_path.h"
 #include "support/recording_backend.h"
 #include "support/temp_dir.h"
 
@@ -18,8 +18,8 @@ namespace {
 
 using namespace vx::app;
 using namespace vx::engine;
-using vx::platform::PaletteData;
-using vx::platform::RGB;
+using vx::kit::PaletteData;
+using vx::kit::RGB;
 
 std::string ten_palettes(const std::string& drive_line = "cdrom=D\n") {
     std::string text;

@@ -5,7 +5,7 @@
 #include "app/machine_checks.h"
 #include "app/reset.h"
 #include "app/shutdown.h"
-#include "platform/video.h"
+#include "kit/kit.h"
 #include "support/kit_fixture.h"
 #include "ui/title_picture.h"
 
@@ -18,7 +18,7 @@ TEST_F(ShutdownTest, AFailedStartRestoresTheTextModeThenBeepsForASecond) {
     app::ERR = 1;
     app::INF = 0;
     app::SLUTT4 = 1;
-    app::VMODE = platform::TEXT_MODE;
+    app::VMODE = kit::TEXT_MODE;
     record->clear();
     ::testing::internal::CaptureStdout();
     app::END();
@@ -42,8 +42,8 @@ TEST_F(ShutdownTest, TheInfoReportAndTheOrdinaryEndAreSilent) {
 
     app::reset_program();
     record = record_from_now();
-    platform::RES800();
-    app::VMODE = platform::TEXT_MODE;
+    kit::RES800();
+    app::VMODE = kit::TEXT_MODE;
     app::END();
     EXPECT_TRUE(record->tones.empty());
 }
@@ -51,10 +51,10 @@ TEST_F(ShutdownTest, TheInfoReportAndTheOrdinaryEndAreSilent) {
 // The ordinary end fades the menu screen out in about a second, one step per refresh,
 // darker at every step, and ends black in the text mode.
 TEST_F(ShutdownTest, TheOrdinaryEndFadesOutStepByStep) {
-    platform::RES800();
+    kit::RES800();
     for (auto& entry : ui::PCXPAL) entry = {63, 40, 20};
-    platform::PALSET(ui::PCXPAL, 0, 255);
-    app::VMODE = platform::TEXT_MODE;
+    kit::PALSET(ui::PCXPAL, 0, 255);
+    app::VMODE = kit::TEXT_MODE;
     record->clear();
     app::END();
     std::vector<Record::Present> fade;
@@ -66,7 +66,7 @@ TEST_F(ShutdownTest, TheOrdinaryEndFadesOutStepByStep) {
         EXPECT_GE(fade[i].at - fade[i - 1].at, 1000000 / 70 - 1) << i;
     }
     EXPECT_LT(fade.front().palette[7].r, 63);
-    EXPECT_EQ(fade.back().palette[7], (platform::RGB{0, 0, 0}));
+    EXPECT_EQ(fade.back().palette[7], (kit::RGB{0, 0, 0}));
     const std::int64_t took = fade.back().at - record->presents.front().at;
     EXPECT_GT(took, 900000);
     EXPECT_LT(took, 1100000);

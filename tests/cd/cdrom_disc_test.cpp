@@ -19,7 +19,7 @@ TEST(CdromDisc, HsgSectorsBecomeTheKernelsMinuteSecondFrame) {
         {-151, false, 0, 0, 0},  {256 * 4500 - 150, false, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        platform::CdromMsf msf{9, 9, 9};
+        host::CdromMsf msf{9, 9, 9};
         ASSERT_EQ(cd::msf_of_hsg(c.sector, msf), c.exists) << c.sector;
         if (!c.exists) continue;
         EXPECT_EQ(msf.minute, c.minute) << c.sector;
@@ -36,7 +36,7 @@ TEST(CdromDisc, TableOfContentsFillsTheDiskAndTrackInfo) {
     EXPECT_EQ(bytes(disk), (std::vector<unsigned char>{10, 1, 14, 33, 12, 61, 0}));
 
     struct Case {
-        platform::CdromTocEntry entry;
+        host::CdromTocEntry entry;
         std::vector<unsigned char> block;
     } cases[] = {
         {{1, 0x0, {0, 2, 0}}, {11, 5, 0, 2, 0, 0, 0x01}},   // audio

@@ -12,7 +12,7 @@
 #include "deep/deep.h"
 #include "direct.h"
 #include "engine/frame_render.h"
-#include "platform/pcx.h"
+#include "kit/kit.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
 
@@ -45,9 +45,9 @@ std::vector<std::uint8_t> pcx_indexes(const fs::path& path, int& width, int& hei
     std::vector<std::uint8_t> pixels;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return pixels;
-    platform::PcxInfo info;
-    platform::PaletteData palette{};
-    const bool ok = platform::read_pcx(file, info, palette, [&](int, std::span<const std::uint8_t> row) {
+    kit::PcxInfo info;
+    kit::PaletteData palette{};
+    const bool ok = kit::read_pcx(file, info, palette, [&](int, std::span<const std::uint8_t> row) {
         pixels.insert(pixels.end(), row.begin(), row.end());
     });
     std::fclose(file);

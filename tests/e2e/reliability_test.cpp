@@ -9,8 +9,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/pcx.h"
-#include "platform/video.h"
+#include "kit/kit.h"
 #include "support/left_by_killed_run.h"
 #include "support/normal_user.h"
 #include "support/program_dir.h"
@@ -25,9 +24,9 @@ namespace fs = std::filesystem;
 bool decodes(const fs::path& picture) {
     std::FILE* file = std::fopen(picture.c_str(), "rb");
     if (file == nullptr) return false;
-    platform::PcxInfo info;
-    platform::PaletteData palette{};
-    const bool ok = platform::read_pcx(file, info, palette, {});
+    kit::PcxInfo info;
+    kit::PaletteData palette{};
+    const bool ok = kit::read_pcx(file, info, palette, {});
     std::fclose(file);
     return ok;
 }
@@ -98,7 +97,8 @@ TEST(Reliability, KilledRenderRunsLeaveOnlyWholeFrames) {
 
 // Whether the screenshot shows `text` in the menu's colours at (x, y): drawn again over it, nothing changes.
 bool shot_shows(const fs::path& shot, const std::string& text, int x, int y) {
-    using namespace vx::platform;
+    using namespace vx::kit;
+using namespace vx::host;
     RES800();
     std::FILE* file = std::fopen(shot.c_str(), "rb");
     if (file == nullptr) return false;

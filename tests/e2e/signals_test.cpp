@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pcx.h"
+#include "kit/kit.h"
 #include "support/left_by_killed_run.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
@@ -31,9 +31,9 @@ bool wait_for(const fs::path& file) {
 int width_of(const fs::path& picture) {
     std::FILE* file = std::fopen(picture.c_str(), "rb");
     if (file == nullptr) return 0;
-    platform::PcxInfo info;
-    platform::PaletteData palette{};
-    const bool ok = platform::read_pcx(file, info, palette, {});
+    kit::PcxInfo info;
+    kit::PaletteData palette{};
+    const bool ok = kit::read_pcx(file, info, palette, {});
     std::fclose(file);
     return ok ? info.width : 0;
 }

@@ -30,26 +30,26 @@ TEST_F(ColouringDraw, SetpointDrawsAndSoundsOnlyWithMusicOn) {
     YCORD = 4;
     K = 257;
     SETPOINT();
-    EXPECT_EQ(platform::GETPOINT(3, 4), 2);
+    EXPECT_EQ(kit::GETPOINT(3, 4), 2);
     EXPECT_EQ(COLOR, 2);
-    EXPECT_EQ(platform::speaker_frequency(), 0U);
+    EXPECT_EQ(host::speaker_frequency(), 0U);
     for (const int music : {2, -1}) {
         MUSIC = music;
         SETPOINT();
-        EXPECT_EQ(platform::speaker_frequency(), 0U) << music;
+        EXPECT_EQ(host::speaker_frequency(), 0U) << music;
     }
     MUSIC = 1;
     K = 5;
     SETPOINT();
-    EXPECT_EQ(platform::speaker_frequency(), 500U);
+    EXPECT_EQ(host::speaker_frequency(), 500U);
     K = 0;
     SETPOINT();
-    EXPECT_EQ(platform::speaker_frequency(), 500U);  // the tone keeps sounding
-    EXPECT_EQ(platform::GETPOINT(3, 4), 0);
+    EXPECT_EQ(host::speaker_frequency(), 500U);  // the tone keeps sounding
+    EXPECT_EQ(kit::GETPOINT(3, 4), 0);
     K = 31;
     SETPOINT2();
-    EXPECT_EQ(platform::GETPOINT(3, 4), 24);
-    platform::nosound();
+    EXPECT_EQ(kit::GETPOINT(3, 4), 24);
+    host::nosound();
 }
 
 }  // namespace

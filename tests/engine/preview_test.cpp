@@ -13,7 +13,8 @@ namespace vx::testing {
 namespace {
 
 using namespace vx::engine;
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 
 class PreviewTest : public EngineTest {
 protected:

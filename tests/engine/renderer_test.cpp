@@ -8,7 +8,8 @@
 #include "engine/passes.h"
 #include "engine/row_handoff.h"
 #include "engine/view.h"
-#include "platform/pictures.h"
+#include "host/pictures.h"
+#include "kit/display.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 
@@ -16,7 +17,8 @@ namespace vx::testing {
 namespace {
 
 using namespace vx::engine;
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 
 // After the passes the wait holds the picture until a space.
 constexpr const char* space_after_picture = "idle 5\nkey space\n";

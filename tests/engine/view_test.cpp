@@ -100,7 +100,7 @@ TEST_F(ViewTest, ZoomAndCapBounds) {
     EXPECT_EQ(truncated_iter(1e300), 2147483647);
     EXPECT_EQ(truncated_iter(std::nan("")), 0);
 
-    platform::RES640();
+    kit::RES640();
     ZOOM = 70368744177664.0;
     MOUSE_X = 0;
     MOUSE_Y = 0;

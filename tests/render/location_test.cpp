@@ -90,7 +90,7 @@ TEST(LocationFile, KeysLeftOutKeepTheirValuesAndPathsFollowTheFile) {
 
 TEST(LocationFile, ThePaletteOfAPictureGoesIntoTheFile) {
     Location location;
-    platform::PaletteData colours{};
+    kit::PaletteData colours{};
     for (int i = 0; i < 256; ++i)
         colours[i] = {static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>(63 - (i & 63)), static_cast<std::uint8_t>(i / 4)};
     location.palette = PaletteChoice{"", colours};

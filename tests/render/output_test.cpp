@@ -34,7 +34,7 @@ void encode_short_of_memory(Format format, const char* name, long room) {
     if (!make_room(picture, 4096, 4096)) std::exit(3);
     std::mt19937 random(5);
     for (std::size_t i = 0; i < picture.pixels().size(); ++i) picture.indexes[i] = static_cast<std::uint8_t>(random());
-    const platform::PaletteData palette{};
+    const kit::PaletteData palette{};
     const Location location;
     const rlimit limit{static_cast<rlim_t>(mapped_bytes() + room), RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &limit) != 0) std::exit(4);

@@ -23,9 +23,9 @@ std::string lines(int count, const char* line) {
 TEST(PaletteFile, ShippedPalettesReadAsTheExplorerReadsThem) {
     int files = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(VORBELIX_SOURCE_DIR) / "data" / "palettes")) {
-        platform::PaletteData ours{};
+        kit::PaletteData ours{};
         ASSERT_FALSE(read_palette_file(entry.path().string(), ours)) << entry.path();
-        platform::PaletteData explorer{};
+        kit::PaletteData explorer{};
         std::FILE* file = std::fopen(entry.path().c_str(), "r");
         ASSERT_NE(file, nullptr);
         app::read_palette_file(file, explorer);
@@ -37,11 +37,11 @@ TEST(PaletteFile, ShippedPalettesReadAsTheExplorerReadsThem) {
 }
 
 TEST(PaletteFile, ColumnsAndLineEnds) {
-    platform::PaletteData palette{};
+    kit::PaletteData palette{};
     ASSERT_FALSE(parse_palette(lines(256, "255 128   4\r\n") + "\n\n", "p.map", palette));
-    EXPECT_EQ(palette[200], (platform::RGB{63, 32, 1}));
+    EXPECT_EQ(palette[200], (kit::RGB{63, 32, 1}));
     ASSERT_FALSE(parse_palette(lines(256, "  0  12 252\n"), "p.map", palette));
-    EXPECT_EQ(palette[0], (platform::RGB{0, 3, 63}));
+    EXPECT_EQ(palette[0], (kit::RGB{0, 3, 63}));
 }
 
 TEST(PaletteFile, MalformedFilesAreRefusedWithTheirLine) {
@@ -60,12 +60,12 @@ TEST(PaletteFile, MalformedFilesAreRefusedWithTheirLine) {
         {"  0   0   0 x\n" + lines(255, "  0   0   0\n"), "palette p.map line 1: expected three numbers"},
     };
     for (const auto& c : cases) {
-        platform::PaletteData palette{};
+        kit::PaletteData palette{};
         const Problem problem = parse_palette(c.text, "p.map", palette);
         EXPECT_EQ(problem.status, status_bad_input);
         EXPECT_EQ(problem.message.rfind(c.message, 0), 0U) << problem.message;
     }
-    platform::PaletteData palette{};
+    kit::PaletteData palette{};
     EXPECT_EQ(read_palette_file("/nonexistent/lava.map", palette).message, "palette /nonexistent/lava.map does not exist");
 }
 

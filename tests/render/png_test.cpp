@@ -13,7 +13,7 @@ struct Sample {
     int width = 37;
     int height = 23;
     std::vector<std::uint8_t> indexes;
-    platform::PaletteData palette{};
+    kit::PaletteData palette{};
     Sample() {
         for (int i = 0; i < width * height; ++i) indexes.push_back(static_cast<std::uint8_t>((i * 31) ^ (i / 7)));
         for (int i = 0; i < 256; ++i)

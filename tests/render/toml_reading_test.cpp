@@ -55,7 +55,7 @@ void on_small_stack(const std::function<void()>& work) {
 
 std::string png_with_text(const std::string& text) {
     const std::vector<std::uint8_t> pixels(4 * 3, 7);
-    return encode_png(pixels.data(), 4, 3, platform::PaletteData{}, text);
+    return encode_png(pixels.data(), 4, 3, kit::PaletteData{}, text);
 }
 
 struct Deep {

@@ -9,7 +9,7 @@
 #include "engine/preview.h"
 #include "engine/row_pool.h"
 #include "engine/timing.h"
-#include "platform/pictures.h"
+#include "host/pictures.h"
 #include "support/menu_fixture.h"
 #include "ui/keep_in_view.h"
 
@@ -17,7 +17,8 @@ namespace vx::testing {
 namespace {
 
 using namespace vx::engine;
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using namespace vx::screens;
 
 using MainMenuTest = MenuTest;

@@ -7,7 +7,8 @@ namespace vx::testing {
 namespace {
 
 using namespace vx::engine;
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using namespace vx::screens;
 
 using MainScreenTest = MenuTest;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/image_params.h"
-#include "platform/view_record.h"
+#include "kit/kit.h"
 #include "screens/picture_saving.h"
 #include "support/menu_fixture.h"
 
@@ -17,7 +17,8 @@ namespace vx::testing {
 namespace {
 
 using namespace vx::engine;
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using namespace vx::screens;
 
 class PictureSavingTest : public MenuTest {

@@ -25,7 +25,7 @@ class EngineTest : public KitTest {
 protected:
     void SetUp() override {
         KitTest::SetUp();
-        platform::set_close_handler([] { throw ScriptOver{}; });
+        host::set_close_handler([] { throw ScriptOver{}; });
         for (int n = 1; n <= 10; ++n) {
             engine::FILENAMES[n - 1].assign(("pal" + std::to_string(n) + ".map").c_str());
             auto& palette = engine::palette_number(n);

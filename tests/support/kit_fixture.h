@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/input.h"
-#include "platform/kit.h"
-#include "platform/script.h"
+#include "host/closing.h"
+#include "host/host.h"
+#include "kit/kit.h"
+#include "host/input.h"
+#include "host/script.h"
 #include "support/recording_backend.h"
 
 namespace vx::testing {
@@ -20,23 +21,23 @@ class KitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         record = record_from_now();
-        platform::set_close_handler([this] { ++closes; });
-        platform::RES640();
+        host::set_close_handler([this] { ++closes; });
+        kit::RES640();
     }
-    void TearDown() override { platform::set_close_handler({}); }
+    void TearDown() override { host::set_close_handler({}); }
 
     // Runs `text` as the input script; the test fails on a parse error.
     void script(const std::string& text) {
-        std::vector<platform::ScriptStep> steps;
+        std::vector<host::ScriptStep> steps;
         std::string error;
-        ASSERT_TRUE(platform::parse_script(text, steps, error)) << error;
-        platform::run_script(std::move(steps));
+        ASSERT_TRUE(host::parse_script(text, steps, error)) << error;
+        host::run_script(std::move(steps));
     }
 
     int count_colour(int colour) const {
         int n = 0;
-        for (int y = 0; y <= platform::MAXY; ++y)
-            for (int x = 0; x <= platform::MAXX; ++x) n += platform::GETPOINT(x, y) == colour;
+        for (int y = 0; y <= kit::MAXY; ++y)
+            for (int x = 0; x <= kit::MAXX; ++x) n += kit::GETPOINT(x, y) == colour;
         return n;
     }
 

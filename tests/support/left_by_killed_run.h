@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/atomic_file.h"
+#include "host/atomic_file.h"
 
 namespace vx::testing {
 
@@ -13,7 +13,7 @@ constexpr long ended_run = 4194304;
 
 // The temporary file's name for `name` of a writer that has ended.
 inline std::string left_by_killed_run(const std::string& name, const char* random = "Q7w2Ex") {
-    return platform::temporary_name_start(name, ended_run) + random;
+    return host::temporary_name_start(name, ended_run) + random;
 }
 
 }  // namespace vx::testing

@@ -21,8 +21,8 @@ class MenuTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        platform::RES800();
-        platform::MOUSEENTER();
+        kit::RES800();
+        kit::MOUSEENTER();
     }
 
     // The main screen, then menu rounds with `input` until it runs out.
@@ -30,7 +30,7 @@ protected:
         script(input);
         try {
             screens::RITA_MAIN_FRACTAL();
-            platform::VIDEOON();
+            kit::VIDEOON();
             while (true) screens::main_menu_round();
         } catch (const ScriptOver&) {
         }
@@ -46,21 +46,21 @@ protected:
         std::vector<int> before;
         const int width = 8 * static_cast<int>(text.size());
         for (int j = 0; j < 14; ++j)
-            for (int i = 0; i < width; ++i) before.push_back(platform::GETPOINT(x + i, y + j));
-        platform::DRWSTRING(platform::SET, colour, background, text.c_str(), x, y);
+            for (int i = 0; i < width; ++i) before.push_back(kit::GETPOINT(x + i, y + j));
+        kit::DRWSTRING(kit::SET, colour, background, text.c_str(), x, y);
         bool same = true;
         std::size_t k = 0;
         for (int j = 0; j < 14; ++j)
             for (int i = 0; i < width; ++i, ++k) {
-                same = same && platform::GETPOINT(x + i, y + j) == before[k];
-                platform::DRWPOINT(platform::SET, before[k], x + i, y + j);
+                same = same && kit::GETPOINT(x + i, y + j) == before[k];
+                kit::DRWPOINT(kit::SET, before[k], x + i, y + j);
             }
         return same;
     }
 
     // The status line's message, blank padded as the program draws it.
     bool status_shows(const std::string& text) {
-        return shows((text + std::string(58, ' ')).substr(0, 58), 10, platform::MAXY - 17);
+        return shows((text + std::string(58, ' ')).substr(0, 58), 10, kit::MAXY - 17);
     }
 };
 

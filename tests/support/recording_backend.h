@@ -7,9 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/display.h"
-#include "platform/types.h"
+#include "kit/kit.h"
 
 namespace vx::testing {
 
@@ -25,7 +23,7 @@ struct Record {
         int height = 0;
         bool blanked = false;
         std::uint64_t pixels_hash = 0;
-        platform::PaletteData palette{};
+        kit::PaletteData palette{};
         bool pointer = false;
         int pointer_x = 0;
         int pointer_y = 0;
@@ -72,7 +70,7 @@ inline std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t count) {
     return hash;
 }
 
-class RecordingBackend final : public platform::Backend {
+class RecordingBackend final : public kit::Backend {
 public:
     explicit RecordingBackend(std::shared_ptr<Record> record) : record_(std::move(record)) {}
 
@@ -81,7 +79,7 @@ public:
         record_->modes.push_back({width, height, record_->clock});
         return true;
     }
-    void present(const platform::Frame& frame) override {
+    void present(const kit::Frame& frame) override {
         Record::Present p;
         p.at = record_->clock;
         p.width = frame.width;
@@ -94,7 +92,7 @@ public:
         p.pointer_y = frame.pointer_y;
         record_->presents.push_back(p);
     }
-    void pump(platform::InputSink&) override {}
+    void pump(kit::InputSink&) override {}
     bool real_time() const override { return false; }
     int refresh_rate() const override { return 70; }
     std::int64_t now() override { return record_->clock += record_->tick_us; }
@@ -111,7 +109,7 @@ private:
 // (the platform's backend keeps it too).
 inline std::shared_ptr<Record> record_from_now() {
     auto record = std::make_shared<Record>();
-    platform::use_backend(std::make_unique<RecordingBackend>(record));
+    kit::use_backend(std::make_unique<RecordingBackend>(record));
     return record;
 }
 

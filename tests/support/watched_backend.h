@@ -6,19 +6,19 @@
 #include <cstdint>
 
 #include "engine/picture_probe.h"
-#include "platform/backend.h"
+#include "kit/kit.h"
 
 namespace vx::testing {
 
 // No display, time as a window keeps it but virtual, and optionally a key typed once the
 // clock has reached `key_after_us`.
-class WatchedBackend final : public platform::Backend {
+class WatchedBackend final : public kit::Backend {
 public:
     explicit WatchedBackend(std::int64_t key_after_us = -1) : key_at_(key_after_us) {}
     bool display_available() override { return true; }
     bool set_mode(int, int) override { return true; }
-    void present(const platform::Frame&) override {}
-    void pump(platform::InputSink& input) override {
+    void present(const kit::Frame&) override {}
+    void pump(kit::InputSink& input) override {
         if (key_at_ >= 0 && clock_ >= key_at_) {
             input.key('x');
             key_at_ = -1;

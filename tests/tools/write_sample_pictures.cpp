@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/pcx.h"
+#include "host/atomic_file.h"
+#include "kit/kit.h"
 
 namespace {
 
-using vx::platform::PaletteData;
-using vx::platform::RGB;
+using vx::kit::PaletteData;
+using vx::kit::RGB;
 
 struct Sample {
     const char* name;
@@ -52,9 +53,9 @@ int main(int argc, char** argv) {
             for (int x = 0; x < sample.width; ++x)
                 pixels[static_cast<std::size_t>(y) * sample.width + x] = static_cast<std::uint8_t>(sample.pixel(x, y));
         const std::string bytes =
-            vx::platform::encode_pcx(pixels.data(), sample.width, sample.height, sample.width, sample_palette(k));
+            vx::kit::encode_pcx(pixels.data(), sample.width, sample.height, sample.width, sample_palette(k));
         const std::string path = dir + "/" + sample.name;
-        if (bytes.empty() || !vx::platform::write_file_atomically(path, bytes)) {
+        if (bytes.empty() || !vx::host::write_file_atomically(path, bytes)) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }

@@ -8,7 +8,8 @@
 namespace vx::testing {
 namespace {
 
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using namespace vx::ui;
 
 class ButtonsTest : public KitTest {

@@ -10,11 +10,10 @@
 
 #include "engine/image_params.h"
 #include "engine/preview.h"
-#include "platform/backend.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/keyboard.h"
-#include "platform/reset.h"
+#include "kit/kit.h"
+#include "host/clock.h"
+#include "host/keyboard.h"
+#include "host/reset.h"
 #include "support/engine_fixture.h"
 #include "support/watched_backend.h"
 #include "ui/keep_in_view.h"
@@ -23,7 +22,8 @@ namespace vx::testing {
 namespace {
 
 using namespace vx::engine;
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 
 class KeepPreviewTest : public EngineTest {
 protected:

@@ -14,7 +14,7 @@ class TextEntryTest : public KitTest {
 protected:
     void SetUp() override {
         KitTest::SetUp();
-        platform::RES800();
+        kit::RES800();
     }
 };
 

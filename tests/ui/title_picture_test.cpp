@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/program_state.h"
-#include "platform/pcx.h"
+#include "kit/display.h"
+#include "host/atomic_file.h"
+#include "kit/kit.h"
 #include "support/kit_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/title_picture.h"
@@ -9,7 +11,8 @@
 namespace vx::testing {
 namespace {
 
-using namespace vx::platform;
+using namespace vx::kit;
+using namespace vx::host;
 using namespace vx::ui;
 
 class TitlePictureTest : public KitTest {

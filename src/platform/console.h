@@ -1,9 +1,0 @@
-// The text screen: the program prints with printf; this clears it.
-#pragma once
-
-namespace vx::platform {
-
-// Clears the terminal, when standard output is one.
-void clrscr();
-
-}  // namespace vx::platform
