@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/configuration.h"
+#include "cd/player.h"
 #include "engine/palettes.h"
 #include "fuzz_support.h"
 #include "host/dos_path.h"
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vx::engine;
     palette_files = PaletteFiles{};
+    vx::cd::DEVNAME = {};
     std::FILE* file = vx::fuzz::open_input(data, size);
     check(file != nullptr, "fmemopen");
     const bool complete = vx::app::scan_configuration(file);
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const auto& name : FILENAMES) check_bounded(name);
     for (const auto& path : FILENAMES2) check_bounded(path);
-    check_bounded(DEVNAME);
+    check_bounded(vx::cd::DEVNAME);
     if (!complete) return 0;
     for (const auto& path : FILENAMES2)
         (void)vx::host::dos_to_host_path(path.view());

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Convert an 8x14 BDF font in code page 437 order into src/platform/font8x14.inc.
+"""Convert an 8x14 BDF font in code page 437 order into src/kit/font8x14.inc.
 
     make_font.py FONT.bdf [-o OUT]
     make_font.py --pcf FONT.pcf.gz [-o OUT]     (needs pcf2bdf on PATH)
@@ -7,7 +7,7 @@
 The font we ship comes from Debian's xfonts-terminus-dos package:
 
     python3 tools/make_font.py --pcf /usr/share/fonts/X11/misc/ter-u14n_ibm437.pcf.gz \
-        -o src/platform/font8x14.inc
+        -o src/kit/font8x14.inc
 
 Each glyph's bitmap is placed in the 8x14 cell by its BBX offsets, with the
 cell's top row just below the font's ascent line; pixels that fall outside the
@@ -35,7 +35,7 @@ HEADER = """\
 // the licence and the original copyright notice are in font8x14.LICENSE beside this file.
 //
 // Regenerate with:
-//   python3 tools/make_font.py --pcf /usr/share/fonts/X11/misc/ter-u14n_ibm437.pcf.gz -o src/platform/font8x14.inc
+//   python3 tools/make_font.py --pcf /usr/share/fonts/X11/misc/ter-u14n_ibm437.pcf.gz -o src/kit/font8x14.inc
 """
 
 

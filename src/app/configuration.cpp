@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/image_params.h"
+#include "cd/player.h"
 #include "engine/palettes.h"
 #include "host/clock.h"
 #include "host/console.h"
@@ -134,7 +135,7 @@ bool scan_configuration(std::FILE* file) {
     scan.from_start();
     for (int i = 0; i < 10; ++i)
         if (!skip_past(scan, '\\') || !read_rest_of_line(scan, FILENAMES[i])) return false;
-    if (!skip_past(scan, '=') || !read_rest_of_line(scan, DEVNAME)) return false;
+    if (!skip_past(scan, '=') || !read_rest_of_line(scan, cd::DEVNAME)) return false;
     for (auto& name : FILENAMES) remove_newline(name);
 
     scan.from_start();

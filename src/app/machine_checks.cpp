@@ -12,6 +12,7 @@ namespace vx::app {
 
 using namespace vx::kit;
 using namespace vx::host;
+using namespace vx::engine;
 
 const char* chip_name(int chip) {
     static constexpr const char* names[] = {

@@ -3,6 +3,7 @@
 #include "anim/animation_model.h"
 #include "app/command_line.h"
 #include "app/machine_checks.h"
+#include "app/startup.h"
 #include "cd/driver.h"
 #include "cd/player.h"
 #include "cd/requests.h"
@@ -51,6 +52,7 @@ void reset_program() {
     screens::shown_times = screens::ShownTimes{};
     screens::menu_state = screens::MenuState{};
     screens::dialog_state = screens::DialogState{};
+    join_animation_to_screens();
 
     anim::animation_frames = anim::AnimationFrames{};
     anim::animation_run = anim::AnimationRun{};
@@ -59,7 +61,7 @@ void reset_program() {
     cd::cd_player = cd::CdPlayer{};
     cd::forget_driver();
 
-    machine_checks = MachineChecks{};
+    engine::machine_checks = engine::MachineChecks{};
     start_state = StartState{};
 }
 

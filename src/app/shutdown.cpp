@@ -19,6 +19,7 @@ namespace vx::app {
 
 using namespace vx::kit;
 using namespace vx::host;
+using namespace vx::engine;
 
 namespace {
 

@@ -3,12 +3,15 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "anim/animation_menu.h"
+#include "anim/info_panel.h"
 #include "app/configuration.h"
 #include "app/machine_checks.h"
 #include "app/shutdown.h"
 #include "cd/player.h"
 #include "host/mouse.h"
 #include "screens/main_menu.h"
+#include "screens/main_screen.h"
 #include "ui/buttons.h"
 #include "ui/title_picture.h"
 
@@ -18,6 +21,8 @@ namespace {
 // The standard time functions, which time the renderings, run in this zone.
 char TZSTR[] = "TZ=PST8PDT";
 }  // namespace
+
+void join_animation_to_screens() { screens::animation_parts = {anim::ANIMATION, anim::DRAWANIMINFO}; }
 
 void normal_start() {
     LOADFILES();
@@ -30,6 +35,7 @@ void normal_start() {
     putenv(TZSTR);
     tzset();
     ui::SET_BUTTON_PAL();
+    join_animation_to_screens();
     screens::MAIN_FRACTAL();
 }
 

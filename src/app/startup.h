@@ -7,4 +7,7 @@ namespace vx::app {
 
 [[noreturn]] void normal_start();
 
+// Puts the animation's menu and panel into the main screen, which cannot reach them itself.
+void join_animation_to_screens();
+
 }  // namespace vx::app

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/palettes.h"
 
 namespace vx::cd {
 
@@ -16,7 +15,7 @@ void play_track(std::uint8_t track) {
     PLAYCD();
 }
 
-void device_from_devname() { DEVICE = device_of_drive_letter(engine::DEVNAME[0]); }
+void device_from_devname() { DEVICE = device_of_drive_letter(DEVNAME[0]); }
 
 }  // namespace
 

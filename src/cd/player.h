@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "cd/requests.h"
+#include "kit/kit.h"
 
 namespace vx::cd {
 
@@ -16,6 +17,7 @@ struct CdPlayer {
     std::int32_t STRTSECT = 0;  // where the current track starts
     std::int32_t NSECT = 0;     // sectors from there to the end of the disc
     char TRACKSTRING[10]{};     // the main menu's text of the track number
+    FixedText<80> DEVNAME{};    // the configuration's CD drive entry; its first character counts
 };
 inline constinit CdPlayer cd_player{};
 inline constinit int& DEVICE = cd_player.DEVICE;
@@ -24,6 +26,7 @@ inline constinit std::int32_t& HSLDOUT = cd_player.HSLDOUT;
 inline constinit std::int32_t& STRTSECT = cd_player.STRTSECT;
 inline constinit std::int32_t& NSECT = cd_player.NSECT;
 inline constinit char (&TRACKSTRING)[10] = cd_player.TRACKSTRING;
+inline constinit FixedText<80>& DEVNAME = cd_player.DEVNAME;
 
 // The current track is ati.trakno.
 void PLAYCD();

@@ -10,13 +10,11 @@ namespace vx::engine {
 struct PaletteFiles {
     std::array<FixedText<80>, 10> FILENAMES{};   // the names shown, newline removed
     std::array<FixedText<80>, 10> FILENAMES2{};  // the palette files' DOS paths
-    FixedText<80> DEVNAME{};                      // the CD drive entry; its first character counts
     std::array<kit::PaletteData, 10> palettes{};  // PALETTE1 .. PALETTE10
 };
 inline constinit PaletteFiles palette_files{};
 inline constinit std::array<FixedText<80>, 10>& FILENAMES = palette_files.FILENAMES;
 inline constinit std::array<FixedText<80>, 10>& FILENAMES2 = palette_files.FILENAMES2;
-inline constinit FixedText<80>& DEVNAME = palette_files.DEVNAME;
 inline constinit kit::PaletteData& PALETTE1 = palette_files.palettes[0];
 inline constinit kit::PaletteData& PALETTE2 = palette_files.palettes[1];
 inline constinit kit::PaletteData& PALETTE3 = palette_files.palettes[2];

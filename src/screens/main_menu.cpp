@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "anim/animation_menu.h"
-#include "app/machine_checks.h"
 #include "cd/player.h"
 #include "engine/image_params.h"
 #include "engine/preview.h"
@@ -114,20 +112,20 @@ void about_box() {
     menu_text("Released 15 Feb 1996", 225, 255);
     menu_text("Copyright (c) 2026, MIT License", 225, 270);
     menu_text("Video card/chip:", 225, 300);
-    menu_text(app::BUF.c_str(), 353, 300);
+    menu_text(engine::BUF.c_str(), 353, 300);
     menu_text("Microprocessor:", 225, 315);
     char text[32];
-    if (app::CPU == 586) {
+    if (engine::CPU == 586) {
         menu_text("Pentium or 586", 345, 315);
     } else {
-        std::snprintf(text, sizeof text, "80%i", app::CPU);
+        std::snprintf(text, sizeof text, "80%i", engine::CPU);
         menu_text(text, 345, 315);
     }
     menu_text("Video memory:", 225, 330);
-    std::snprintf(text, sizeof text, "%i Kb", app::MEM);
+    std::snprintf(text, sizeof text, "%i Kb", engine::MEM);
     menu_text(text, 329, 330);
     menu_text("XMS memory:", 225, 345);
-    std::snprintf(text, sizeof text, "%i Kb", app::XMSMEM);
+    std::snprintf(text, sizeof text, "%i Kb", engine::XMSMEM);
     menu_text(text, 313, 345);
     // The screen closes in towards the box; keys pressed meanwhile are swallowed.
     for (int u = 0; u <= 212; u += 2) {
@@ -154,7 +152,9 @@ void run_action(int button) {
         case BUTTON_FRACTALTYPE: FRACTALTYPE(); break;
         case BUTTON_PRECALC: precalc(); break;
         case BUTTON_PALETTE: PALETTE_CHANGE(); break;
-        case BUTTON_ANIMATION: anim::ANIMATION(); break;
+        case BUTTON_ANIMATION:
+            if (animation_parts.menu != nullptr) animation_parts.menu();
+            break;
         case BUTTON_SAVE: save_picture_sequence(); break;
         case BUTTON_CHANGE_VALUES: CHANGE_VALUES(); break;
         case BUTTON_SWITCH_SCREEN: switch_screen(); break;

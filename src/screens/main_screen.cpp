@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "anim/info_panel.h"
 #include "engine/image_params.h"
 #include "engine/picture_wait.h"
 #include "engine/program_state.h"
@@ -138,7 +137,7 @@ void RITA_MAIN_FRACTAL() {
     make_menu_buttons();
     current_image_panel();
     general_information_panel();
-    anim::DRAWANIMINFO();
+    if (animation_parts.panel != nullptr) animation_parts.panel();
     status_line();
     MOUSESHOW();
 }

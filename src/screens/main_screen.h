@@ -29,6 +29,14 @@ enum MenuButton : int {
     BUTTON_SAVE, BUTTON_CHANGE_VALUES, BUTTON_SWITCH_SCREEN, BUTTON_CONFIGURATION, BUTTON_ABOUT, BUTTON_QUIT
 };
 
+// The animation's parts of the main screen. The animation's code sits above the screens
+// it is made of, so the program's start (and a test's reset) puts them in.
+struct AnimationParts {
+    void (*menu)() = nullptr;   // the Animation button's screen
+    void (*panel)() = nullptr;  // the animation at a glance, top right
+};
+inline constinit AnimationParts animation_parts{};
+
 // The two times of the "General Information" panel.
 struct ShownTimes {
     std::int16_t HTIME1 = 0;  // estimated time of a full picture

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/configuration.h"
+#include "cd/player.h"
 #include "engine/palettes.h"
 #include "kit/display.h"
 #include "kit/kit.h"
@@ -121,7 +122,7 @@ std::string configuration_answer(std::FILE* file) {
         names += (i > 0 ? "|" : "") + escaped(engine::FILENAMES[i].c_str());
         paths += (i > 0 ? "|" : "") + escaped(engine::FILENAMES2[i].c_str());
     }
-    return names + paths + " drive=" + escaped(engine::DEVNAME.c_str());
+    return names + paths + " drive=" + escaped(cd::DEVNAME.c_str());
 }
 
 PaletteData filled_palette() {

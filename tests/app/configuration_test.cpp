@@ -8,6 +8,7 @@
 
 #include "app/configuration.h"
 #include "engine/image_params.h"
+#include "cd/player.h"
 #include "engine/palettes.h"
 #include "host/dos_path.h"
 #include "support/recording_backend.h"
@@ -51,9 +52,9 @@ TEST(Configuration, ScansTenPalettesAndTheDrive) {
     EXPECT_STREQ(FILENAMES[9].c_str(), "candy.map");
     EXPECT_STREQ(FILENAMES2[0].c_str(), "palettes\\lava.map");
     EXPECT_STREQ(FILENAMES2[3].c_str(), "palettes\\forest.map");
-    EXPECT_STREQ(DEVNAME.c_str(), "D\n");  // the drive keeps its newline
+    EXPECT_STREQ(cd::DEVNAME.c_str(), "D\n");  // the drive keeps its newline
     ASSERT_TRUE(scan(ten_palettes("cdrom=d\n")));
-    EXPECT_EQ(DEVNAME[0], 'd');
+    EXPECT_EQ(cd::DEVNAME[0], 'd');
     // Lines ended DOS-style read the same.
     std::string dos = ten_palettes();
     for (std::size_t at = dos.find('\n'); at != std::string::npos; at = dos.find('\n', at + 2)) dos.insert(at, "\r");

@@ -17,8 +17,8 @@ using ShutdownTest = KitTest;
 TEST_F(ShutdownTest, AFailedStartRestoresTheTextModeThenBeepsForASecond) {
     app::ERR = 1;
     app::INF = 0;
-    app::SLUTT4 = 1;
-    app::VMODE = kit::TEXT_MODE;
+    engine::SLUTT4 = 1;
+    engine::VMODE = kit::TEXT_MODE;
     record->clear();
     ::testing::internal::CaptureStdout();
     app::END();
@@ -43,7 +43,7 @@ TEST_F(ShutdownTest, TheInfoReportAndTheOrdinaryEndAreSilent) {
     app::reset_program();
     record = record_from_now();
     kit::RES800();
-    app::VMODE = kit::TEXT_MODE;
+    engine::VMODE = kit::TEXT_MODE;
     app::END();
     EXPECT_TRUE(record->tones.empty());
 }
@@ -54,7 +54,7 @@ TEST_F(ShutdownTest, TheOrdinaryEndFadesOutStepByStep) {
     kit::RES800();
     for (auto& entry : ui::PCXPAL) entry = {63, 40, 20};
     kit::PALSET(ui::PCXPAL, 0, 255);
-    app::VMODE = kit::TEXT_MODE;
+    engine::VMODE = kit::TEXT_MODE;
     record->clear();
     app::END();
     std::vector<Record::Present> fade;

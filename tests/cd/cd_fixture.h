@@ -25,7 +25,7 @@ protected:
     static void reset() {
         cd::cd_blocks = {};
         cd::cd_player = {};
-        engine::DEVNAME = {};
+        cd::DEVNAME = {};
     }
 };
 

@@ -115,7 +115,7 @@ TEST_F(Player, TheDriveComesFromTheFirstLetterOfTheDriveEntry) {
     for (const auto& c : cases) {
         std::vector<SentRequest> sent;
         cd::use_driver(std::make_unique<RecordingDriver>(sent, 0x0100));
-        engine::DEVNAME.assign(c.devname);
+        cd::DEVNAME.assign(c.devname);
         cd::cd_stop_command();
         EXPECT_EQ(cd::DEVICE, c.device) << c.devname;
         ASSERT_EQ(sent.size(), 1u) << c.devname;
@@ -126,7 +126,7 @@ TEST_F(Player, TheDriveComesFromTheFirstLetterOfTheDriveEntry) {
 
 TEST_F(Player, CommandLinePlayAndStopAndTheStartUp) {
     cd::use_simulated_disc(1, 12);
-    engine::DEVNAME.assign("d:");
+    cd::DEVNAME.assign("d:");
     cd::ati.trakno = 7;
     cd::cd_play_command();
     EXPECT_EQ(cd::DEVICE, 3);
