@@ -448,11 +448,11 @@ private:
                 for (unsigned bits = ended; bits != 0; bits &= bits - 1)
                     points_.counts[index_[v * W + __builtin_ctz(bits)]] = 0;
                 if (points_.steps != nullptr && ended != 0) {
-                    alignas(64) double base[W];
-                    Isa::store(base, Isa::load(s_.base + v * W));
+                    alignas(64) double first_step[W];
+                    Isa::store(first_step, Isa::load(s_.base + v * W));
                     for (unsigned bits = ended; bits != 0; bits &= bits - 1) {
                         const int j = __builtin_ctz(bits);
-                        points_.steps[index_[v * W + j]] = saturated(steps_ - static_cast<std::int64_t>(base[j]));
+                        points_.steps[index_[v * W + j]] = saturated(steps_ - static_cast<std::int64_t>(first_step[j]));
                     }
                 }
                 const unsigned done = (escaped | ended) & active;

@@ -256,7 +256,7 @@ int render_animation(const Options& options, const std::atomic<bool>& stop) {
     }
     // Past the double range every frame's values come from high precision.
     const bool deep = is_deep_animation(animation, size.width, size.height);
-    if (const auto why = deep_animation_problem(animation, size.width, size.height)) return say(bad_input(*why));
+    if (const auto refused = deep_animation_problem(animation, size.width, size.height)) return say(bad_input(*refused));
     kit::PaletteData colours{};
     if (Problem problem = resolve_palette(animation.palette, colours)) return say(problem);
 
@@ -276,9 +276,9 @@ int render_animation(const Options& options, const std::atomic<bool>& stop) {
                                 animation.palette};
         // A frame's values were computed, not read: they get the readers' check before a
         // file holds them.
-        if (const auto why = view_problem(location.view)) {
+        if (const auto refused = view_problem(location.view)) {
             renderer.finish();
-            return say(bad_input("frame " + std::to_string(k) + " of " + shown(*options.animation) + ": " + *why));
+            return say(bad_input("frame " + std::to_string(k) + " of " + shown(*options.animation) + ": " + *refused));
         }
         const std::string name = frame_file_name(*pattern, k);
         if (options.resume && frame_is_whole(name, location, colours, size)) continue;

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeepCase{"nested_tip14_4e292", 1, nested_tip14_p, "0", "4.2e292", 60000, 100, true},
                       // Period 256's cardioid, the cap past the reference's end: needs the extended rebase there.
                       DeepCase{"cardioid256_7e305", 1, cardioid256_p, "0", "6.83e305", 1100000, 100, true}),
-    [](const ::testing::TestParamInfo<DeepCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DeepCase>& param_info) { return std::string(param_info.param.name); });
 
 // The switch: just inside the double range the explorer's own renderer still draws
 // the right picture; just past it the deep path takes over and agrees too; far past

@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"FunInAPixel", "Mandelbrot fun", "-2", "1e30", SIGINT, true},
                       StopCase{"Z4InAPixel", "Mandelbrot z4", z4_tip_p, "1e30", SIGTERM, true},
                       StopCase{"InTheReferenceOrbit", "Mandelbrot", "-2", "1e2000", SIGTERM, false}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StopCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace vx::deep

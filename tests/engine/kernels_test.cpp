@@ -215,7 +215,7 @@ TEST_P(KernelsOnFormula, EveryPathGivesTheReferenceCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formulas, KernelsOnFormula, ::testing::Range(static_cast<int>(mandel), mandel_cos + 1),
-                         [](const auto& info) { return "formula" + std::to_string(info.param); });
+                         [](const auto& param_info) { return "formula" + std::to_string(param_info.param); });
 
 // The paths from the narrowest to the widest.
 constexpr KernelPath all_paths[] = {KernelPath::scalar, KernelPath::sse2, KernelPath::avx2};
@@ -307,7 +307,7 @@ TEST_P(KernelsOnRows, EveryPathGivesTheReferenceCountsOfEveryRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formulas, KernelsOnRows, ::testing::Values(mandel, mandel_z4, mandel_fun),
-                         [](const auto& info) { return "formula" + std::to_string(info.param); });
+                         [](const auto& param_info) { return "formula" + std::to_string(param_info.param); });
 
 // The library-call formulas run two orbits side by side over the points of the rows, each
 // taking the next point when its own ends: every count lands on its own point, across
