@@ -49,142 +49,139 @@ inline void step(T& dx, T& dy, const T& zx, const T& zy, const T& cx, const T& c
     }
 }
 
-// The pixel's steps in doubles from `w` on, until it escapes (true, its count in
-// `result`) or reaches the cap (true, `result` left at 0), or until its difference
-// needs an exponent or it has gone some thousand steps (false, `w` where it is then,
-// ready to go on). Inlined: a call for every stretch made pixels that escape
-// at once half as slow again.
-template <int Formula>
-[[gnu::always_inline]] inline bool double_stretch(const Perturbation& k, double cx, double cy, Walk& w,
-                                                  std::uint32_t& result) {
+// What sets the two kinds of difference apart, for the one loop below: where the
+// reference's values and the difference are kept, the escape test, the comparison
+// that rebases and when the difference moves to the other kind.
+template <class T>
+struct Kind;
+
+template <>
+struct Kind<double> {
+    const RefPoint* z;
+    explicit Kind(const ReferenceOrbit& orbit) : z(orbit.z.data()) {}
+    double x(long m) const { return z[m].x; }
+    double y(long m) const { return z[m].y; }
+
+    static void take(const Walk& w, double& dx, double& dy) {
+        dx = w.dx;
+        dy = w.dy;
+    }
+    static void keep(Walk& w, double dx, double dy) {
+        w.dx = dx;
+        w.dy = dy;
+    }
+    static double squared(double dx, double dy) { return dx * dx + dy * dy; }
+    // |Z + d|^2 - 4 = (|Z|^2 - 4) + 2 Re(conj(Z) d) + |d|^2: exact to the last bit
+    // even where the pixel is within a hair of the circle.
+    static bool escaped(const RefPoint& at, double dx, double dy) {
+        return !(at.outside + (2 * (at.x * dx + at.y * dy) + (dx * dx + dy * dy)) < 0.0);
+    }
+    static bool nearer_zero(double x, double y, double dx, double dy) { return x * x + y * y < dx * dx + dy * dy; }
+    // So small that its square and products would lose bits: on with an exponent of its own.
+    static bool hand_over(const Perturbation& k, Walk& w, double dx, double dy) {
+        if (!(k.extended && std::fabs(dx) < ext_below && std::fabs(dy) < ext_below)) return false;
+        w.ex = dx;
+        w.ey = dy;
+        w.ext = true;
+        return true;
+    }
+};
+
+template <>
+struct Kind<FloatExp> {
+    const FloatExp* zx;
+    const FloatExp* zy;
+    explicit Kind(const ReferenceOrbit& orbit) : zx(orbit.ext_x.data()), zy(orbit.ext_y.data()) {}
+    const FloatExp& x(long m) const { return zx[m]; }
+    const FloatExp& y(long m) const { return zy[m]; }
+
+    static void take(const Walk& w, FloatExp& ex, FloatExp& ey) {
+        ex = w.ex;
+        ey = w.ey;
+    }
+    static void keep(Walk& w, const FloatExp& ex, const FloatExp& ey) {
+        w.ex = ex;
+        w.ey = ey;
+    }
+    // A difference this small is far inside every map's radius; the maps' own
+    // numbers are plain doubles, only the difference and the offset need exponents.
+    static double squared(const FloatExp& ex, const FloatExp& ey) { return (ex * ex + ey * ey).to_double(); }
+    // |Z + d|^2 - 4 = (|Z|^2 - 4) + 2 Re(conj(Z) d) + |d|^2, the last below any double here.
+    static bool escaped(const RefPoint& at, const FloatExp& ex, const FloatExp& ey) {
+        return !(at.outside + 2 * (at.x * ex.to_double() + at.y * ey.to_double()) < 0.0);
+    }
+    static bool nearer_zero(const FloatExp& x, const FloatExp& y, const FloatExp& ex, const FloatExp& ey) {
+        return less_magnitude(x * x + y * y, ex * ex + ey * ey);
+    }
+    // Back in the range of doubles: on in doubles, which are faster.
+    static bool hand_over(const Perturbation&, Walk& w, const FloatExp& ex, const FloatExp& ey) {
+        if (!(std::max(ex.e, ey.e) > double_above_exponent)) return false;
+        w.dx = ex.to_double();
+        w.dy = ey.to_double();
+        w.ext = false;
+        return true;
+    }
+};
+
+// The pixel's steps from `w` on, its difference held as T (double, or FloatExp while it
+// needs an exponent of its own), until it escapes (true, its count in `result`) or
+// reaches the cap (true, `result` left at 0), or until its difference moves to the
+// other kind or it has gone some thousand steps (false, `w` where it is then, ready to
+// go on). Inlined: a call for every stretch made pixels that escape at once half as
+// slow again.
+template <int Formula, class T>
+[[gnu::always_inline]] inline bool stretch(const Perturbation& k, const T& cx, const T& cy, Walk& w,
+                                           std::uint32_t& result) {
+    using Numbers = Kind<T>;
     const RefPoint* z = k.reference->z.data();
+    const Numbers orbit(*k.reference);
     const long last = k.reference->last();
     const long nmax = k.nmax;
     // The stretch's end stands in for the cap in each step's test; the cap itself is
     // tested only once that end is reached.
     const long until = std::min(nmax, w.n + look_every);
     long n = w.n, m = w.m;
-    double dx = w.dx, dy = w.dy;
+    T dx, dy;
+    Numbers::take(w, dx, dy);
     std::uint64_t steps = 0, skipped = 0, rebases = 0;
     bool ended = true;
     while (true) {
-        const BlaStep* s = k.bla != nullptr ? k.bla->find(m, dx * dx + dy * dy, nmax - n) : nullptr;
+        const BlaStep* s = k.bla != nullptr ? k.bla->find(m, Numbers::squared(dx, dy), nmax - n) : nullptr;
         if (s != nullptr) {
-            const double nx = s->a11 * dx + s->a12 * dy + s->b11 * cx + s->b12 * cy;
-            const double ny = s->a21 * dx + s->a22 * dy + s->b21 * cx + s->b22 * cy;
+            const T nx = dx * s->a11 + dy * s->a12 + cx * s->b11 + cy * s->b12;
+            const T ny = dx * s->a21 + dy * s->a22 + cx * s->b21 + cy * s->b22;
             dx = nx;
             dy = ny;
             m += s->length;
             n += s->length;
             skipped += static_cast<std::uint64_t>(s->length);
         } else {
-            step<Formula>(dx, dy, z[m].x, z[m].y, cx, cy);
+            step<Formula>(dx, dy, orbit.x(m), orbit.y(m), cx, cy);
             ++m;
             ++n;
             ++steps;
         }
-        const RefPoint& at = z[m];
-        const double x = at.x + dx, y = at.y + dy;
-        const double d2 = dx * dx + dy * dy;
+        const T x = orbit.x(m) + dx, y = orbit.y(m) + dy;
         const bool passed = n >= until;
         if (passed && n >= nmax) break;
-        // |Z + d|^2 - 4 = (|Z|^2 - 4) + 2 Re(conj(Z) d) + |d|^2: exact to the last bit
-        // even where the pixel is within a hair of the circle.
-        if (!(at.outside + (2 * (at.x * dx + at.y * dy) + d2) < 0.0)) {
+        if (Numbers::escaped(z[m], dx, dy)) {
             result = static_cast<std::uint32_t>(n);
             break;
         }
-        if (m == last || x * x + y * y < d2) {
+        if (m == last || Numbers::nearer_zero(x, y, dx, dy)) {
             dx = x;
             dy = y;
             m = 0;
             ++rebases;
         }
-        if (k.extended && std::fabs(dx) < ext_below && std::fabs(dy) < ext_below) {
-            w.ex = dx;
-            w.ey = dy;
-            w.ext = true;
-            ended = false;
-            break;
-        }
-        if (passed) {
+        if (Numbers::hand_over(k, w, dx, dy) || passed) {
             ended = false;
             break;
         }
     }
     w.n = n;
     w.m = m;
-    w.dx = dx;
-    w.dy = dy;
-    w.counters.steps += steps;
-    w.counters.skipped += skipped;
-    w.counters.rebases += rebases;
-    return ended;
-}
-
-// The same with the difference held with an exponent of its own, until it is back in
-// the range of doubles.
-template <int Formula>
-[[gnu::always_inline]] inline bool extended_stretch(const Perturbation& k, const FloatExp& cxe, const FloatExp& cye,
-                                                    Walk& w, std::uint32_t& result) {
-    const RefPoint* z = k.reference->z.data();
-    const FloatExp* zx = k.reference->ext_x.data();
-    const FloatExp* zy = k.reference->ext_y.data();
-    const long last = k.reference->last();
-    const long nmax = k.nmax;
-    const long until = std::min(nmax, w.n + look_every);
-    long n = w.n, m = w.m;
-    FloatExp ex = w.ex, ey = w.ey;
-    std::uint64_t steps = 0, skipped = 0, rebases = 0;
-    bool ended = true;
-    while (true) {
-        // A difference this small is far inside every map's radius; the maps' own
-        // numbers are plain doubles, only the difference and the offset need exponents.
-        const BlaStep* s = k.bla != nullptr ? k.bla->find(m, (ex * ex + ey * ey).to_double(), nmax - n) : nullptr;
-        if (s != nullptr) {
-            const FloatExp nx = ex * s->a11 + ey * s->a12 + cxe * s->b11 + cye * s->b12;
-            const FloatExp ny = ex * s->a21 + ey * s->a22 + cxe * s->b21 + cye * s->b22;
-            ex = nx;
-            ey = ny;
-            m += s->length;
-            n += s->length;
-            skipped += static_cast<std::uint64_t>(s->length);
-        } else {
-            step<Formula>(ex, ey, zx[m], zy[m], cxe, cye);
-            ++m;
-            ++n;
-            ++steps;
-        }
-        const FloatExp fx = zx[m] + ex, fy = zy[m] + ey;
-        const bool passed = n >= until;
-        if (passed && n >= nmax) break;
-        // |Z + d|^2 - 4 = (|Z|^2 - 4) + 2 Re(conj(Z) d) + |d|^2, the last below any double here.
-        if (!(z[m].outside + 2 * (z[m].x * ex.to_double() + z[m].y * ey.to_double()) < 0.0)) {
-            result = static_cast<std::uint32_t>(n);
-            break;
-        }
-        if (m == last || less_magnitude(fx * fx + fy * fy, ex * ex + ey * ey)) {
-            ex = fx;
-            ey = fy;
-            m = 0;
-            ++rebases;
-        }
-        if (std::max(ex.e, ey.e) > double_above_exponent) {
-            w.dx = ex.to_double();
-            w.dy = ey.to_double();
-            w.ext = false;
-            ended = false;
-            break;
-        }
-        if (passed) {
-            ended = false;
-            break;
-        }
-    }
-    w.n = n;
-    w.m = m;
-    w.ex = ex;
-    w.ey = ey;
+    Numbers::keep(w, dx, dy);
     w.counters.steps += steps;
     w.counters.skipped += skipped;
     w.counters.rebases += rebases;
@@ -192,11 +189,11 @@ template <int Formula>
 }
 
 // A pixel at a cap of a billion may run for seconds on its own, so it looks at the stop
-// flag between its stretches. The stretches in doubles and with exponents are loops of
-// their own so that neither keeps the other's values in registers: in one loop a look
-// every 4096 steps pushed part of the difference into memory and cost "Mandelbrot z4" a
-// sixth of its time; in two, with their looks, no view takes longer than the one loop
-// did without, and most a tenth to a fifth less.
+// flag between its stretches. The stretches in doubles and with exponents are one loop
+// made twice, once for each kind, so that neither keeps the other's values in registers:
+// in one loop over both a look every 4096 steps pushed part of the difference into
+// memory and cost "Mandelbrot z4" a sixth of its time; in two, with their looks, no view
+// takes longer than the one loop did without, and most a tenth to a fifth less.
 template <int Formula>
 bool count(const Perturbation& k, const FloatExp& cxe, const FloatExp& cye, PixelCounters& counters,
            std::uint32_t& count_out) {
@@ -204,8 +201,8 @@ bool count(const Perturbation& k, const FloatExp& cxe, const FloatExp& cye, Pixe
     Walk w;
     w.ext = k.extended;
     std::uint32_t result = 0;
-    while (!(w.ext ? extended_stretch<Formula>(k, cxe, cye, w, result)
-                   : double_stretch<Formula>(k, cx, cy, w, result)))
+    while (!(w.ext ? stretch<Formula, FloatExp>(k, cxe, cye, w, result)
+                   : stretch<Formula, double>(k, cx, cy, w, result)))
         if (k.stop != nullptr && k.stop->load(std::memory_order_relaxed)) return false;
     counters.steps += w.counters.steps;
     counters.skipped += w.counters.skipped;

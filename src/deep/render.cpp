@@ -13,6 +13,7 @@
 #include "deep/reference.h"
 #include "deep/rows.h"
 #include "engine/colouring.h"
+#include "engine/row_pool.h"
 
 namespace vx::deep {
 
@@ -129,7 +130,11 @@ bool render_rows(const View& view, const Hooks& hooks, Stats* stats, std::string
     std::atomic<std::uint64_t> steps{0}, skipped{0}, rebases{0};
     std::atomic<bool> short_of_memory{false};
     bool stopped = false;
-    st.threads = run_rows(height, hooks.threads, hooks.stop, hooks.progress, [&](int y) {
+    // The workers asked for on a pool of their own, as on the double path; else the shared pool.
+    std::unique_ptr<engine::WorkerPool> own;
+    if (hooks.threads > 0) own = std::make_unique<engine::WorkerPool>(hooks.threads);
+    engine::WorkerPool& pool = own ? *own : engine::shared_worker_pool();
+    st.threads = run_rows(pool, height, hooks.stop, hooks.progress, [&](int y) {
         PixelCounters c;
         // Nothing a worker allocates may throw: that would end the program.
         const std::unique_ptr<std::uint32_t[]> line(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(width)]);

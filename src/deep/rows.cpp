@@ -1,77 +1,94 @@
 #include "deep/rows.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <new>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace vx::deep {
 
-int run_rows(int rows, int threads, const std::atomic<bool>* stop,
+namespace {
+
+// The rows as one job of the pool, handed out by a counter.
+class RowsJob final : public engine::PoolJob {
+public:
+    RowsJob(int rows, const std::atomic<bool>* stop, const std::function<bool(int y)>& row)
+        : rows_(rows), stop_(stop), row_(row) {}
+
+    void work(int) override {
+        take_rows([this] { tell(); });
+        left_.fetch_add(1);
+        // A worker that ends by the stop flag wakes the calling thread too: the flag
+        // itself, raised in a signal handler, wakes nobody.
+        tell();
+    }
+
+    // Rows until none is left, the stop flag is raised or a row is not done (then the
+    // picture cannot be whole, and nobody begins another); `after` follows each row done.
+    template <class After>
+    void take_rows(After after) {
+        for (int y = next_.fetch_add(1); y < rows_ && !stopping(); y = next_.fetch_add(1)) {
+            if (!row_(y)) {
+                next_.store(rows_);
+                return;
+            }
+            done_.fetch_add(1);
+            after();
+        }
+    }
+
+    // The rows done once more of them are done than `seen`, or once `workers` have left.
+    long wait(long seen, int workers) {
+        std::unique_lock lock(mutex_);
+        news_.wait(lock, [&] { return done_.load() != seen || left_.load() == workers; });
+        return done_.load();
+    }
+
+    long done() const { return done_.load(); }
+    int left() const { return left_.load(); }
+
+private:
+    bool stopping() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
+    void tell() {
+        std::lock_guard lock(mutex_);
+        news_.notify_all();
+    }
+
+    const int rows_;
+    const std::atomic<bool>* const stop_;
+    const std::function<bool(int y)>& row_;
+    alignas(64) std::atomic<int> next_{0};
+    alignas(64) std::atomic<long> done_{0};
+    std::atomic<int> left_{0};
+    std::mutex mutex_;
+    std::condition_variable news_;
+};
+
+}  // namespace
+
+int run_rows(engine::WorkerPool& pool, int rows, const std::atomic<bool>* stop,
              const std::function<void(long done, long total)>& progress, const std::function<bool(int y)>& row,
              bool& stopped) {
-    std::atomic<int> next{0};
-    std::atomic<long> done{0};
-    std::mutex mutex;
-    std::condition_variable changed;
-    auto stopping = [&] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
-    auto work = [&] {
-        for (int y = next.fetch_add(1); y < rows && !stopping(); y = next.fetch_add(1)) {
-            if (!row(y)) break;
-            done.fetch_add(1);
-            std::lock_guard lock(mutex);
-            changed.notify_all();
-        }
-        // A worker that ends by the stop flag wakes the calling thread too, which would
-        // otherwise see the flag only at its next timeout.
-        std::lock_guard lock(mutex);
-        changed.notify_all();
-    };
-    if (threads <= 0) threads = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-    if (threads > rows) threads = rows;
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i) {
-        // A thread that cannot be started (no resources, of either kind: one that left
-        // here would end the program over the workers already running) leaves the work
-        // to the others.
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
-        } catch (const std::bad_alloc&) {
-            break;
-        }
-    }
-    if (workers.empty()) {
-        for (int y = next.fetch_add(1); y < rows && !stopping(); y = next.fetch_add(1)) {
-            if (!row(y)) break;
-            done.fetch_add(1);
-            if (progress) progress(done.load(), rows);
-        }
+    RowsJob job(rows, stop, row);
+    const int workers = pool.running() ? 0 : pool.threads();
+    if (workers == 0) {
+        job.take_rows([&] {
+            if (progress) progress(job.done(), rows);
+        });
     } else {
-        std::unique_lock lock(mutex);
+        // The calling thread computes no row beside the workers: a deep row can take
+        // minutes, and the progress line would stand still for as long.
+        pool.start(job);
         long reported = -1;
         while (true) {
-            const long now = done.load();
-            if (now != reported && progress) {
-                lock.unlock();
-                progress(now, rows);
-                lock.lock();
-                reported = now;
-            }
-            if (now >= rows || stopping()) break;
-            changed.wait_for(lock, std::chrono::milliseconds(100));
+            const long now = reported < 0 ? job.done() : job.wait(reported, workers);
+            if (now != reported && progress) progress(now, rows);
+            reported = now;
+            if (job.left() == workers) break;
         }
-        lock.unlock();
-        for (auto& worker : workers) worker.join();
-        if (progress && done.load() != reported) progress(done.load(), rows);
+        pool.finish(job);
+        if (progress && job.done() != reported) progress(job.done(), rows);
     }
-    stopped = done.load() < rows;
-    return static_cast<int>(workers.size());
+    stopped = job.done() < rows;
+    return workers;
 }
 
 }  // namespace vx::deep
