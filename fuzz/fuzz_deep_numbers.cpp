@@ -1,6 +1,8 @@
 // Numbers of any depth, as the command line and location files give them: whatever the
 // text, the reader either refuses it with a reason or keeps it whole, its digits read
-// back the same, and quoting the deep numbers of a TOML text only adds quotes.
+// back the same, the doubles' reader agrees with it, and quoting the deep numbers of a
+// TOML text only adds quotes.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -9,6 +11,7 @@
 #include "deep/deep.h"
 #include "fuzz_support.h"
 #include "render/deep_view.h"
+#include "render/numbers.h"
 
 namespace {
 using vx::fuzz::check;
@@ -38,6 +41,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         check(why.find('\n') == std::string::npos && why.size() < 200, "one short line");
     }
+    // One reading of the text under both: what the deep path takes, the doubles take or
+    // find out of their range, with the same value; what they take without underscores,
+    // the deep path takes or finds past its digits or exponents.
+    std::string number_why;
+    const auto number = vx::render::parse_number(text, number_why);
+    if (why.empty()) {
+        check(number.has_value() || number_why == "is out of range", "a decimal is a number");
+        if (number)
+            check(std::bit_cast<std::uint64_t>(number->value) == std::bit_cast<std::uint64_t>(d.to_double()),
+                  "the same value");
+    }
+    if (number && text.find('_') == std::string::npos)
+        check(why.empty() || why.rfind("has ", 0) == 0, "a number is a decimal within its limits");
+    check((number_why == "is not a finite number") == (why == "is not a finite number"), "the same words for infinity");
+
     for (const char* key : {"p", "zoom", "iter"}) {
         std::string reason;
         const auto number = vx::render::read_view_number(key, text, reason);

@@ -11,6 +11,31 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool names_infinity_or_nan(std::string_view text) {
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+    if (text.size() > 8) return false;
+    std::string word;
+    for (char c : text) word.push_back(lower(c));
+    return word == "inf" || word == "infinity" || word == "nan";
+}
+
+// Digits from `at`; a misplaced underscore ends them.
+void take_digits(std::string_view text, std::size_t& at, Underscores underscores, std::string& digits) {
+    const std::size_t from = at;
+    while (at < text.size()) {
+        if (is_digit(text[at])) {
+            digits.push_back(text[at++]);
+        } else if (underscores == Underscores::between_digits && text[at] == '_' && at > from &&
+                   at + 1 < text.size() && is_digit(text[at + 1])) {
+            ++at;
+        } else {
+            break;
+        }
+    }
+}
+
 // The text as a message shows it: cut when long, control bytes escaped.
 std::string quoted(std::string_view text) {
     std::string shown = "'";
@@ -36,54 +61,67 @@ bool fail(std::string& error, std::string message) {
 
 }  // namespace
 
-std::string Decimal::problem(std::string_view text, Decimal& out) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::string all;  // every mantissa digit, integer part then fraction
-    long fraction_digits = 0;
-    while (i < n && is_digit(text[i])) all += text[i++];
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && is_digit(text[i])) {
-            all += text[i++];
-            ++fraction_digits;
+DecimalText read_decimal_text(std::string_view text, Underscores underscores) {
+    using End = DecimalText::End;
+    DecimalText read;
+    read.infinity_or_nan = names_infinity_or_nan(text);
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) read.negative = text[at++] == '-';
+    take_digits(text, at, underscores, read.whole);
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        take_digits(text, at, underscores, read.fraction);
+    }
+    if (read.whole.empty() && read.fraction.empty()) return read;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) read.exponent_negative = text[at++] == '-';
+        take_digits(text, at, underscores, read.exponent);
+        if (read.exponent.empty()) {
+            read.end = End::no_exponent_digits;
+            return read;
         }
     }
-    const std::string_view rest = text.substr(i);
-    if (all.empty()) {
-        // Name the common non-numbers plainly.
-        std::string lower;
-        for (char c : rest) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-        if (lower.rfind("inf", 0) == 0 || lower.rfind("nan", 0) == 0)
-            return "is not a finite number";
-        return "is no decimal number";
+    if (at != text.size()) {
+        read.end = End::more_after;
+        return read;
     }
+    read.end = End::number;
+    read.written.reserve(text.size());
+    for (char c : text)
+        if (c != '_') read.written.push_back(c);
+    return read;
+}
+
+std::string Decimal::problem(std::string_view text, Decimal& out) {
+    return problem(read_decimal_text(text, Underscores::refused), out);
+}
+
+std::string Decimal::problem(const DecimalText& read, Decimal& out) {
+    using End = DecimalText::End;
+    if (read.end == End::no_digits) return read.infinity_or_nan ? "is not a finite number" : "is no decimal number";
+    // The reasons in the order a reader from the left meets them.
+    const std::string all = read.whole + read.fraction;  // every mantissa digit
     if (static_cast<long>(all.size()) > max_digits)
         return "has " + std::to_string(all.size()) + " digits, more than " + std::to_string(max_digits);
+    if (read.end == End::no_exponent_digits) return "is no decimal number";
     long exponent = 0;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool exponent_negative = false;
-        if (i < n && (text[i] == '+' || text[i] == '-')) exponent_negative = text[i++] == '-';
-        if (i >= n || !is_digit(text[i])) return "is no decimal number";
-        while (i < n && is_digit(text[i])) {
-            exponent = exponent * 10 + (text[i++] - '0');
-            if (exponent > max_exponent) return "has an exponent out of range";
-        }
-        if (exponent_negative) exponent = -exponent;
+    for (char c : read.exponent) {
+        exponent = exponent * 10 + (c - '0');
+        if (exponent > max_exponent) return "has an exponent out of range";
     }
-    if (i != n) return "is no decimal number";
+    if (read.end != End::number) return "is no decimal number";
+    if (read.exponent_negative) exponent = -exponent;
+    const long fraction_digits = static_cast<long>(read.fraction.size());
 
     Decimal d;
-    d.text_ = std::string(text);
+    d.text_ = read.written;
     std::size_t first = 0;
     while (first < all.size() && all[first] == '0') ++first;
     std::size_t last = all.size();
     while (last > first && all[last - 1] == '0') --last;
     d.digits_ = all.substr(first, last - first);
-    d.negative_ = negative;
+    d.negative_ = read.negative;
     if (!d.digits_.empty()) d.point_ = static_cast<long>(all.size() - first) - fraction_digits + exponent;
     // The plain form (digits, then the exponent of the last digit) must read back too.
     if (d.point_ > max_exponent - max_digits - 2 || d.point_ < -(max_exponent - max_digits - 2))
@@ -133,17 +171,25 @@ bool Decimal::magnitude_above_power(long power) const {
 }
 
 std::string coordinate_problem(std::string_view text, Decimal& out) {
+    return coordinate_problem(read_decimal_text(text, Underscores::refused), out);
+}
+
+std::string zoom_problem(std::string_view text, Decimal& out) {
+    return zoom_problem(read_decimal_text(text, Underscores::refused), out);
+}
+
+std::string coordinate_problem(const DecimalText& read, Decimal& out) {
     Decimal d;
-    if (std::string why = Decimal::problem(text, d); !why.empty()) return why;
+    if (std::string why = Decimal::problem(read, d); !why.empty()) return why;
     if (!d.magnitude_below_power(max_coordinate_power))
         return "is too large (the limit is 1e" + std::to_string(max_coordinate_power) + ")";
     out = std::move(d);
     return {};
 }
 
-std::string zoom_problem(std::string_view text, Decimal& out) {
+std::string zoom_problem(const DecimalText& read, Decimal& out) {
     Decimal d;
-    if (std::string why = Decimal::problem(text, d); !why.empty()) return why;
+    if (std::string why = Decimal::problem(read, d); !why.empty()) return why;
     if (d.is_zero() || d.negative()) return "must be above 0";
     if (d.magnitude_above_power(max_zoom_power))
         return "is past the deepest zoom, 1e" + std::to_string(max_zoom_power);

@@ -29,18 +29,43 @@ inline constexpr int max_zoom_power = 2000;      // zoom up to 1e2000
 inline constexpr int min_zoom_power = -300;      // zoom from 1e-300
 inline constexpr int max_coordinate_power = 300;  // |P|, |Q| below 1e300
 
+// The one reading of decimal text, under every number the programs take (the command
+// line, location and animation files, PNG text, deep views): an optional sign, digits
+// with an optional point and at least one digit, an optional exponent (e or E, an
+// optional sign, digits). Nothing else: no blanks, no hexadecimal, no inf or nan. With
+// `between_digits`, single underscores between digits, as TOML writes them. A double
+// (vorbelix-render's numbers) and a Decimal (any depth) are each made from its parts.
+enum class Underscores { refused, between_digits };
+
+struct DecimalText {
+    // Where the text left the form above: `number` when it did not.
+    enum class End { number, no_digits, no_exponent_digits, more_after };
+    End end = End::no_digits;
+    bool infinity_or_nan = false;  // the whole text, past its sign, is inf, infinity or nan in any case
+    bool negative = false;
+    std::string written;   // the text without its underscores
+    std::string whole;     // the digits before the point
+    std::string fraction;  // the digits after it
+    bool exponent_negative = false;
+    std::string exponent;  // the digits after the e, none without one
+    bool is_number() const { return end == End::number; }
+};
+DecimalText read_decimal_text(std::string_view text, Underscores underscores);
+
 // A decimal number as it was written, kept whole so that it can be written back
 // exactly as read; its value is taken from the text at whatever precision is needed.
 class Decimal {
 public:
     Decimal() = default;  // 0
 
-    // Parses `text`: [+-]digits[.digits][e[+-]digits] (or .digits), nothing else: no
-    // blanks, no inf or nan, no hexadecimal. False with a one-line reason in `error`.
+    // Parses `text` as read_decimal_text reads it, without underscores, within
+    // max_digits and max_exponent. False with a one-line reason in `error`.
     static bool parse(std::string_view text, Decimal& out, std::string& error);
     // The same with the reason as a phrase that follows the number ("is no decimal
     // number", "has 6000 digits, more than 5000"); empty when `text` is one.
     static std::string problem(std::string_view text, Decimal& out);
+    // The same for a text already read; its text is the one without underscores.
+    static std::string problem(const DecimalText& read, Decimal& out);
     // The shortest text that reads back as exactly `value` (finite).
     static Decimal from_double(double value);
 
@@ -72,6 +97,8 @@ bool parse_zoom(std::string_view text, std::string_view what, Decimal& out, std:
 // 1e2000", "must be above 0"); empty when `text` is a coordinate or a zoom.
 std::string coordinate_problem(std::string_view text, Decimal& out);
 std::string zoom_problem(std::string_view text, Decimal& out);
+std::string coordinate_problem(const DecimalText& read, Decimal& out);
+std::string zoom_problem(const DecimalText& read, Decimal& out);
 
 // ---- Views --------------------------------------------------------------------------
 
@@ -131,7 +158,7 @@ struct Hooks {
     const std::atomic<bool>* stop = nullptr;
     // Called on the calling thread now and then and at the end: rows done of all rows.
     std::function<void(long rows_done, long rows_total)> progress;
-    int threads = 0;  // workers; 0: one per core
+    int threads = 0;  // workers on a pool of their own; 0: the shared pool, one per core
     bool approximation = true;  // skip iterations with bilinear approximation where it holds
 };
 

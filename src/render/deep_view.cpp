@@ -13,8 +13,7 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The number reader takes underscores between digits, as TOML does; the decimal reader
-// wants the digits alone.
+// A TOML value's text as it may come, misplaced underscores and all, with none of them.
 std::string without_underscores(std::string_view text) {
     std::string out;
     for (char c : text)
@@ -22,11 +21,15 @@ std::string without_underscores(std::string_view text) {
     return out;
 }
 
+deep::DecimalText read_toml_decimal(std::string_view text) {
+    return deep::read_decimal_text(text, deep::Underscores::between_digits);
+}
+
 // The number as written, to all its digits; the nearest double's digits when it has
 // no text of its own.
 deep::Decimal decimal_of(const Number& number) {
     deep::Decimal d;
-    if (!number.text.empty() && deep::Decimal::problem(without_underscores(number.text), d).empty()) return d;
+    if (!number.text.empty() && deep::Decimal::problem(read_toml_decimal(number.text), d).empty()) return d;
     return deep::Decimal::from_double(number.value);
 }
 
@@ -57,7 +60,8 @@ Number number_of_decimal(const deep::Decimal& d, bool exact_double) {
 
 std::optional<Number> read_view_number(std::string_view key, std::string_view text, std::string& why) {
     const bool deep_key = key == "p" || key == "q" || key == "zoom";
-    auto parsed = parse_number(text, why);
+    const deep::DecimalText read = read_toml_decimal(text);
+    auto parsed = parse_number(read, text, why);
     if (!deep_key) {
         if (!parsed) return std::nullopt;
         if (auto problem = view_value_problem(key, parsed->value)) {
@@ -69,8 +73,7 @@ std::optional<Number> read_view_number(std::string_view key, std::string_view te
     // The forms of every other number, read to all their digits and to any depth.
     if (!parsed && why != "is out of range") return std::nullopt;
     deep::Decimal d;
-    const std::string digits = without_underscores(text);
-    why = key == "zoom" ? deep::zoom_problem(digits, d) : deep::coordinate_problem(digits, d);
+    why = key == "zoom" ? deep::zoom_problem(read, d) : deep::coordinate_problem(read, d);
     if (!why.empty()) return std::nullopt;
     Number number{d.to_double(), std::string(text)};
     if (std::isfinite(number.value))

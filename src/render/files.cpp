@@ -1,12 +1,10 @@
 #include "render/files.h"
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "host/atomic_file.h"
+#include "host/outside_file.h"
 #include "host/printable.h"
 
 namespace vx::render {
@@ -15,27 +13,42 @@ namespace fs = std::filesystem;
 
 std::string shown(const std::string& name) { return host::printable(name); }
 
-Problem check_regular_file(const std::string& path, const char* what) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) return bad_input(std::string(what) + " " + shown(path) + " does not exist");
-    if (!fs::is_regular_file(status)) return bad_input(std::string(what) + " " + shown(path) + " is not a regular file");
-    return {};
+namespace {
+
+// The words vorbelix-render has always had for each way a file fails to be read.
+Problem outside_problem(const host::OutsideStatus& status, const std::string& path, const char* what) {
+    const std::string name = std::string(what) + " " + shown(path);
+    switch (status.failure) {
+    case host::OutsideFailure::none:
+        return {};
+    case host::OutsideFailure::missing:
+        return bad_input(name + " does not exist");
+    case host::OutsideFailure::not_regular:
+        return bad_input(name + " is not a regular file");
+    case host::OutsideFailure::unopened:
+        return bad_input(name + " cannot be read (" + std::strerror(status.error) + ")");
+    case host::OutsideFailure::too_large:
+        return bad_input(name + " is too large (" + std::to_string(status.size) + " bytes)");
+    case host::OutsideFailure::unread:
+        break;
+    }
+    return bad_input(name + " cannot be read");
 }
 
+}  // namespace
+
 Problem read_whole_file(const std::string& path, const char* what, std::size_t max_bytes, std::string& contents) {
-    if (Problem problem = check_regular_file(path, what)) return problem;
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec) return bad_input(std::string(what) + " " + shown(path) + " cannot be read");
-    if (size > max_bytes)
-        return bad_input(std::string(what) + " " + shown(path) + " is too large (" + std::to_string(size) + " bytes)");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return bad_input(std::string(what) + " " + shown(path) + " cannot be read (" + std::strerror(errno) + ")");
-    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad() || contents.size() > max_bytes)
+    return outside_problem(host::read_outside_file(path, static_cast<std::int64_t>(max_bytes), contents), path, what);
+}
+
+Problem open_outside_file(const std::string& path, const char* what, OpenFile& file, std::int64_t& size) {
+    host::OutsideStatus status;
+    file.reset(host::open_outside_file(path, status));
+    size = status.size;
+    // A picture that would not open has never said why.
+    if (status.failure == host::OutsideFailure::unopened)
         return bad_input(std::string(what) + " " + shown(path) + " cannot be read");
-    return {};
+    return outside_problem(status, path, what);
 }
 
 bool folder_of_exists(const std::string& path) {

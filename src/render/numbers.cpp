@@ -5,84 +5,33 @@
 #include <cmath>
 #include <system_error>
 
+#include "deep/deep.h"
+
 namespace vx::render {
 
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool names_infinity_or_nan(std::string_view text) {
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
-    std::string word;
-    for (char c : text) word.push_back(lower(c));
-    return word == "inf" || word == "infinity" || word == "nan";
-}
-
-// The parts of a number's text, digits without their underscores.
-struct Parts {
-    bool negative = false;
-    std::string sign;  // as written
-    std::string whole;
-    bool point = false;
-    std::string fraction;
-    std::string exponent;  // with its letter and sign, as written
-    std::string exponent_digits;
-    bool exponent_negative = false;
-};
-
-// Digits from `at`, with single underscores between them; a misplaced underscore ends them.
-void take_digits(std::string_view text, std::size_t& at, std::string& digits) {
-    while (at < text.size()) {
-        if (is_digit(text[at])) {
-            digits.push_back(text[at++]);
-        } else if (text[at] == '_' && !digits.empty() && is_digit(text[at - 1]) && at + 1 < text.size() &&
-                   is_digit(text[at + 1])) {
-            ++at;
-        } else {
-            break;
-        }
-    }
-}
-
-std::optional<Parts> split(std::string_view text) {
-    Parts parts;
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        parts.negative = text[at] == '-';
-        parts.sign = text[at++];
-    }
-    take_digits(text, at, parts.whole);
-    if (at < text.size() && text[at] == '.') {
-        parts.point = true;
-        ++at;
-        take_digits(text, at, parts.fraction);
-    }
-    if (parts.whole.empty() && parts.fraction.empty()) return std::nullopt;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        const std::size_t from = at++;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) parts.exponent_negative = text[at++] == '-';
-        take_digits(text, at, parts.exponent_digits);
-        if (parts.exponent_digits.empty()) return std::nullopt;
-        parts.exponent = std::string(text.substr(from, at - from));
-    }
-    if (at != text.size()) return std::nullopt;
-    return parts;
+deep::DecimalText read_toml_decimal(std::string_view text) {
+    return deep::read_decimal_text(text, deep::Underscores::between_digits);
 }
 
 }  // namespace
 
 std::optional<Number> parse_number(std::string_view text, std::string& why) {
-    const auto parts = split(text);
-    if (!parts) {
-        why = names_infinity_or_nan(text) ? "is not a finite number" : "is not a number";
+    return parse_number(read_toml_decimal(text), text, why);
+}
+
+std::optional<Number> parse_number(const deep::DecimalText& read, std::string_view text, std::string& why) {
+    if (!read.is_number()) {
+        why = read.infinity_or_nan ? "is not a finite number" : "is not a number";
         return std::nullopt;
     }
-    std::string plain = parts->negative ? "-" : "";
-    plain += parts->whole.empty() ? "0" : parts->whole;
-    if (!parts->fraction.empty()) plain += "." + parts->fraction;
-    if (!parts->exponent_digits.empty()) plain += std::string(parts->exponent_negative ? "e-" : "e") + parts->exponent_digits;
+    std::string plain = read.negative ? "-" : "";
+    plain += read.whole.empty() ? "0" : read.whole;
+    if (!read.fraction.empty()) plain += "." + read.fraction;
+    if (!read.exponent.empty()) plain += std::string(read.exponent_negative ? "e-" : "e") + read.exponent;
     double value = 0.0;
     const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (error == std::errc::result_out_of_range || (error == std::errc{} && !std::isfinite(value))) {
@@ -114,35 +63,22 @@ Number number_of(double value) {
 }
 
 std::string toml_number_text(const Number& number) {
-    std::string text = number.text.empty() ? number_of(number.value).text : number.text;
-    if (!split(text)) return number_of(number.value).text;
+    const std::string text = number.text.empty() ? number_of(number.value).text : number.text;
     // toml++ reads at most 128 digits of a number (and stumbles on underscores near that
     // limit): underscores go, and a longer text is written in its shortest exact form.
-    std::erase(text, '_');
-    if (text.size() > max_toml_number_length) return number_of(number.value).text;
+    const deep::DecimalText read = read_toml_decimal(text);
+    if (!read.is_number() || read.written.size() > max_toml_number_length) return number_of(number.value).text;
     // Only the forms TOML refuses change: ".5", "5.", "007". The exponent stays as it
     // was written.
-    std::size_t at = 0;
-    std::string out;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) out.push_back(text[at++]);
-    std::size_t whole_end = at;
-    while (whole_end < text.size() && (is_digit(text[whole_end]) || text[whole_end] == '_')) ++whole_end;
-    std::string whole = text.substr(at, whole_end - at);
-    const auto digits = [](const std::string& part) { return std::count_if(part.begin(), part.end(), is_digit); };
-    while (digits(whole) > 1 && (whole[0] == '0' || whole[0] == '_')) whole.erase(0, 1);
-    while (!whole.empty() && whole[0] == '_') whole.erase(0, 1);
-    out += whole.empty() ? "0" : whole;
-    at = whole_end;
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        std::size_t fraction_end = at;
-        while (fraction_end < text.size() && (is_digit(text[fraction_end]) || text[fraction_end] == '_')) ++fraction_end;
-        if (fraction_end > at) out += "." + text.substr(at, fraction_end - at);
-        at = fraction_end;
-    }
-    out += text.substr(at);
+    std::string out = read.written[0] == '+' || read.written[0] == '-' ? read.written.substr(0, 1) : "";
+    std::string whole = read.whole.empty() ? "0" : read.whole;
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    out += whole;
+    if (!read.fraction.empty()) out += "." + read.fraction;
+    if (const std::size_t e = read.written.find_first_of("eE"); e != std::string::npos) out += read.written.substr(e);
     // A whole number is a TOML integer, which holds only 64 bits.
-    if (out.find_first_of(".eE") == std::string::npos && digits(out) > 15) return number_of(number.value).text;
+    if (out.find_first_of(".eE") == std::string::npos && std::count_if(out.begin(), out.end(), is_digit) > 15)
+        return number_of(number.value).text;
     return out;
 }
 

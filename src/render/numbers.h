@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace vx::deep {
+struct DecimalText;
+}
+
 namespace vx::render {
 
 struct Number {
@@ -14,11 +18,13 @@ struct Number {
     std::string text;  // as written; the shortest text that reads back bit for bit when we made it
 };
 
-// A decimal number: an optional sign, digits with an optional point, an optional
-// exponent (1e9); underscores between digits as TOML allows. Nothing else: no blanks,
-// no hexadecimal, no inf or nan. On failure `why` says what is wrong ("is not a number",
-// "is not a finite number", "is out of range").
+// A decimal number as deep::read_decimal_text reads it (an optional sign, digits with an
+// optional point, an optional exponent: 1e9), with underscores between digits as TOML
+// allows, and within the doubles. On failure `why` says what is wrong ("is not a
+// number", "is not a finite number", "is out of range").
 std::optional<Number> parse_number(std::string_view text, std::string& why);
+// The same for `text` as read_decimal_text has already read it, underscores and all.
+std::optional<Number> parse_number(const deep::DecimalText& read, std::string_view text, std::string& why);
 
 // A number the program computed, with its shortest exact text.
 Number number_of(double value);

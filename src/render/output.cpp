@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <span>
 #include <string_view>
 
@@ -29,20 +28,14 @@ kit::PaletteData display_palette(const kit::PaletteData& stored) {
     return palette;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-Problem read_pcx_picture(const std::string& path, SavedPicture& picture) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return bad_input("picture " + shown(path) + " cannot be read");
+Problem read_pcx_picture(const std::string& path, std::FILE* file, SavedPicture& picture) {
     kit::PcxInfo info;
     kit::PaletteData palette{};
     SavedPicture read;
-    const bool ok = kit::read_pcx(file.get(), info, palette, {});
+    const bool ok = kit::read_pcx(file, info, palette, {});
     if (!ok) return bad_input("picture " + shown(path) + " is not a PCX picture that can be read");
     std::uint8_t header[128];
-    if (std::fseek(file.get(), 0, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file.get()) != sizeof header)
+    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file) != sizeof header)
         return bad_input("picture " + shown(path) + " cannot be read");
     const auto record = kit::view_record_of_pcx(header);
     if (!record) return bad_input("picture " + shown(path) + " has no Vorbelix view record");
@@ -105,17 +98,21 @@ Problem picture_file(Format format, const Picture& picture, const kit::PaletteDa
 }
 
 Problem read_saved_picture(const std::string& path, SavedPicture& picture) {
-    if (Problem problem = check_regular_file(path, "picture")) return problem;
+    // One open for all of it: what is sniffed, checked and decoded is one file as it was.
+    OpenFile file;
+    std::int64_t size = 0;
+    if (Problem problem = open_outside_file(path, "picture", file, size)) return problem;
     char start[8] = {};
-    {
-        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-        if (!file) return bad_input("picture " + shown(path) + " cannot be read");
-        if (std::fread(start, 1, sizeof start, file.get()) != sizeof start)
-            return bad_input("picture " + shown(path) + " is too short to be a picture");
-    }
-    if (std::string_view(start, sizeof start) != std::string_view("\x89PNG\r\n\x1a\n", 8)) return read_pcx_picture(path, picture);
-    std::string bytes;
-    if (Problem problem = read_whole_file(path, "picture", max_png_bytes, bytes)) return problem;
+    if (std::fread(start, 1, sizeof start, file.get()) != sizeof start)
+        return bad_input("picture " + shown(path) + " is too short to be a picture");
+    if (std::string_view(start, sizeof start) != std::string_view("\x89PNG\r\n\x1a\n", 8))
+        return read_pcx_picture(path, file.get(), picture);
+    if (static_cast<std::uint64_t>(size) > max_png_bytes)
+        return bad_input("picture " + shown(path) + " is too large (" + std::to_string(size) + " bytes)");
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0) return bad_input("picture " + shown(path) + " cannot be read");
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    if (std::ferror(file.get()) != 0) return bad_input("picture " + shown(path) + " cannot be read");
     return read_png_picture(path, bytes, picture);
 }
 

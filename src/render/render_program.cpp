@@ -212,8 +212,6 @@ int render_one(const Options& options, const std::atomic<bool>& stop) {
 
 // A frame file that is already there, whole, with this frame's size, view and palette.
 bool frame_is_whole(const std::string& path, const Location& location, const kit::PaletteData& colours, Size size) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
     SavedPicture saved;
     if (read_saved_picture(path, saved)) return false;
     return saved.width == size.width && saved.height == size.height &&

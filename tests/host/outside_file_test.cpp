@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "host/dos_path.h"
@@ -64,6 +66,87 @@ TEST(OutsideFile, AFileTheUserMayNotReadIsNotMissing) {
     EXPECT_TRUE(as_normal_user([&] {
         bool missing = true;
         return open_regular_file((dir.path / "secret").string(), &missing) == nullptr && !missing;
+    }));
+}
+
+// What another program does to the file after it was opened (adds to it, renames a
+// larger one over its name) changes nothing of what is read, nor where its end is.
+TEST(OutsideFile, AStreamEndsWhereTheFileEndedWhenItWasOpened) {
+    TempDir dir;
+    const fs::path name = dir.path / "picture";
+    const struct {
+        const char* how;
+        std::function<void()> change;
+    } cases[] = {
+        {"grows", [&] { std::ofstream(name, std::ios::app) << "and more bytes after them"; }},
+        {"is replaced", [&] {
+             std::ofstream(dir.path / "larger") << "a larger file in its place";
+             fs::rename(dir.path / "larger", name);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::ofstream(name, std::ios::trunc) << "0123456789";
+        OutsideStatus status;
+        std::FILE* file = open_outside_file(name.string(), status);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(status);
+        EXPECT_EQ(status.size, 10);
+        c.change();
+        std::string text;
+        for (int byte = std::fgetc(file); byte != EOF; byte = std::fgetc(file)) text.push_back(static_cast<char>(byte));
+        EXPECT_EQ(text, "0123456789");
+        EXPECT_EQ(std::fseek(file, -4, SEEK_END), 0);
+        char tail[8] = {};
+        EXPECT_EQ(std::fread(tail, 1, sizeof tail, file), 4U);
+        EXPECT_STREQ(tail, "6789");
+        EXPECT_EQ(std::fseek(file, 0, SEEK_END), 0);
+        EXPECT_EQ(std::ftell(file), 10);
+        std::fclose(file);
+    }
+}
+
+// Why a file was not read, for the words of a message: nothing there, no regular file,
+// a file that would not open, one larger than the reader takes.
+TEST(OutsideFile, SaysWhyAFileWasNotRead) {
+    TempDir dir;
+    std::ofstream(dir.path / "plain") << "text";
+    std::ofstream(dir.path / "long") << "longer text";
+    fs::create_directory(dir.path / "folder");
+    ASSERT_EQ(::mkfifo((dir.path / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir.path / "zero");
+    fs::create_symlink(dir.path / "gone", dir.path / "dangling");
+    const struct {
+        const char* name;
+        OutsideFailure failure;
+    } cases[] = {
+        {"plain", OutsideFailure::none},          {"long", OutsideFailure::too_large},
+        {"missing", OutsideFailure::missing},     {"dangling", OutsideFailure::missing},
+        {"plain/below", OutsideFailure::missing}, {"folder", OutsideFailure::not_regular},
+        {"fifo", OutsideFailure::not_regular},    {"zero", OutsideFailure::not_regular},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "before";
+        const OutsideStatus read = read_outside_file((dir.path / c.name).string(), 4, text);
+        EXPECT_EQ(read.failure, c.failure);
+        EXPECT_EQ(text, c.failure == OutsideFailure::none ? "text" : "before");
+        if (c.failure == OutsideFailure::too_large) {
+            EXPECT_EQ(read.size, 11);
+        }
+        OutsideStatus opened;
+        std::FILE* file = open_outside_file((dir.path / c.name).string(), opened);
+        EXPECT_EQ(file != nullptr, c.failure == OutsideFailure::none || c.failure == OutsideFailure::too_large);
+        if (file != nullptr) std::fclose(file);
+        EXPECT_EQ(opened.failure, file != nullptr ? OutsideFailure::none : c.failure);
+    }
+    std::ofstream(dir.path / "secret") << "text";
+    ASSERT_EQ(::chmod((dir.path / "secret").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
+    EXPECT_TRUE(as_normal_user([&] {
+        std::string text;
+        const OutsideStatus read = read_outside_file((dir.path / "secret").string(), 100, text);
+        return read.failure == OutsideFailure::unopened && read.error == EACCES;
     }));
 }
 

@@ -9,6 +9,8 @@
 #include <limits>
 #include <random>
 
+#include "deep/deep.h"
+
 namespace vx::render {
 namespace {
 
@@ -49,6 +51,49 @@ TEST(Numbers, RefusesAnythingElseAndSaysWhy) {
         EXPECT_FALSE(parse_number(c.text, why).has_value()) << c.text;
         EXPECT_EQ(why, c.why) << c.text;
     }
+}
+
+// The command line's numbers and the deep path's decimals are one reading of the text:
+// the same forms are numbers, the same words name infinity, and a text both take has
+// one value. Underscores are the TOML reader's alone.
+TEST(Numbers, TheDoubleAndTheDeepReaderTakeTheSameTexts) {
+    enum Form { number, infinity, no_number };
+    const auto double_form = [](const std::string& why) {
+        return why.empty() || why == "is out of range" ? number : why == "is not a finite number" ? infinity : no_number;
+    };
+    const auto deep_form = [](const std::string& why) {
+        return why == "is no decimal number" ? no_number : why == "is not a finite number" ? infinity : number;
+    };
+    const struct {
+        const char* text;
+        Form form;
+    } cases[] = {
+        {"0", number},         {"-0.000", number},     {".5", number},          {"5.", number},
+        {"+2.5E-3", number},   {"007", number},        {"1e999", number},       {"1e-400", number},
+        {"4.9e-324", number},  {"-0.7436438870371587047521915061147745", number}, {"1e+100", number},
+        {"", no_number},       {".", no_number},       {"-", no_number},        {"1e", no_number},
+        {"1e+", no_number},    {"e5", no_number},      {"--1", no_number},      {"1.2.3", no_number},
+        {" 1", no_number},     {"1 ", no_number},      {"0x10", no_number},     {"1,5", no_number},
+        {"inf", infinity},     {"-Infinity", infinity}, {"NaN", infinity},      {"+nan", infinity},
+        {"info", no_number},   {".inf", no_number},    {"-nanx", no_number},    {"Infinity5", no_number},
+        {"1inf", no_number},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string why;
+        const auto read = parse_number(c.text, why);
+        deep::Decimal d;
+        const std::string deep_why = deep::Decimal::problem(c.text, d);
+        EXPECT_EQ(double_form(read ? "" : why), c.form) << why;
+        EXPECT_EQ(deep_form(deep_why), c.form) << deep_why;
+        if (read && deep_why.empty()) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(read->value), std::bit_cast<std::uint64_t>(d.to_double()));
+        }
+    }
+    std::string why;
+    deep::Decimal d;
+    EXPECT_TRUE(parse_number("1_000.5", why).has_value());
+    EXPECT_EQ(deep::Decimal::problem("1_000.5", d), "is no decimal number");
 }
 
 TEST(Numbers, TheProgramsOwnTextsReadBackBitForBit) {
