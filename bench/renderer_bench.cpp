@@ -33,6 +33,7 @@
 #include "engine/kernels.h"
 #include "engine/passes.h"
 #include "engine/picture_job.h"
+#include "engine/estimate.h"
 #include "engine/preview.h"
 #include "engine/timing.h"
 #include "engine/program_state.h"
@@ -268,10 +269,24 @@ bool animation_scene(const fs::path& scratch) {
 
 // --- the preview's estimate against the render it predicts ---
 
-// The render as its Start runs it, timed as the program times it.
-double render_ms(const Scene& v, const char* reso) {
-    set_view(v);
+// A view of the estimate lines: `g` the exponent X of Mandelbrot zX; a view with a cap of
+// its own keeps it (no raising, no --cap-factor), and one with `reso` runs at it alone.
+struct EstimateView {
+    Scene scene;
+    double g = 1.0;
+    bool own_cap = false;
+    const char* reso = nullptr;
+};
+
+void set_estimate_view(const EstimateView& v, const char* reso) {
+    set_view(v.scene);
+    G = v.g;
     RESO.assign(reso);
+}
+
+// The render as its Start runs it, timed as the program times it.
+double render_ms(const EstimateView& v, const char* reso) {
+    set_estimate_view(v, reso);
     BOKSTAV = ' ';
     vx::host::ftime(&T);
     START_FRACTAL();
@@ -299,108 +314,185 @@ public:
     void tone(unsigned, std::int64_t) override {}
 };
 
-// The animation menu's Precalc and Start! on the real clock, into `folder`: `frames`
-// frames from `s` to `zoom_by` times its zoom and `iter_by` times its cap at `reso`; the
-// estimate against the run's calculation time.
-void animation_estimate_line(const Scene& s, const char* reso, int frames, double zoom_by, double iter_by,
-                             const fs::path& folder) {
+// The holds on the real clock (as in the window), or on the headless virtual one.
+void use_clock(bool real) {
+    if (real) {
+        vx::kit::use_backend(std::make_unique<RealTimeBackend>());
+    } else {
+        fresh_kit();
+    }
+}
+
+struct Precalc {
+    double estimate_ms = 0.0;
+    double precalc_ms = 0.0;  // what it cost the user: the preview and its hold
+    std::vector<PieceTime> pieces;
+    int workers = 1;
+};
+
+// The main menu's Precalc, its hold on the clock asked for.
+Precalc precalc(const EstimateView& v, const char* reso, bool real_clock) {
+    set_estimate_view(v, reso);
+    use_clock(real_clock);
+    vx::kit::RES800();
+    BOKSTAV = ' ';
+    Precalc result;
+    const auto began = std::chrono::steady_clock::now();
+    Estimate estimate(shared_worker_pool());
+    DOFRACTAL2(&estimate);
+    vx::ui::keep_preview_in_view(estimate);
+    estimate.end_probe();
+    result.precalc_ms = milliseconds_since(began);
+    result.estimate_ms = estimate.preview_ms() * resolution_factor();
+    result.pieces.assign(estimate.last_pieces().begin(), estimate.last_pieces().end());
+    result.workers = estimate.workers();
+    fresh_kit();
+    return result;
+}
+
+// The estimate of the same measures without parts of it: the dots alone (nothing
+// probed), or a piece stopped while it ran taken at what it had run (not the doubling).
+double variant_ms(std::vector<PieceTime> pieces, int workers, bool probed, bool doubled) {
+    for (PieceTime& p : pieces) {
+        if (!probed) p.probed = PieceTime::Probed::no;
+        if (!doubled && p.probed == PieceTime::Probed::stopped) {
+            p.probed = PieceTime::Probed::done;
+            p.ms = std::max(p.ms, p.forecast_ms);
+        }
+    }
+    return picture_ms(pieces, workers);
+}
+
+struct Range {
+    double low = 1e300, high = 0.0;
+    void add(double x) {
+        low = std::min(low, x);
+        high = std::max(high, x);
+    }
+    void print(const char* name) const {
+        if (high > 0.0) std::printf(" %s %.2f..%.2f", name, low, high);
+    }
+};
+
+// The animation menu's Precalc, on the clock asked for; the estimate it shows.
+double animation_precalc(bool real_clock, double& precalc_ms) {
+    use_clock(real_clock);
+    precalc_ms = animation_click(4);
+    return vx::anim::TEMP_TIME7 * 60000.0;
+}
+
+// The animation menu's Precalc (held on the real clock, then on the virtual one) and
+// Start!, into `folder`: `frames` frames from `v` to `zoom_by` times its zoom and
+// `iter_by` times its cap at `reso`; the estimates against the run's calculation time.
+void animation_estimate_line(const EstimateView& v, const char* reso, int frames, double zoom_by, double iter_by,
+                             const fs::path& folder, Range& ratios, Range& headless_ratios) {
     fs::create_directories(folder);
     const fs::path back = fs::current_path();
     fs::current_path(folder);
-    vx::kit::use_backend(std::make_unique<RealTimeBackend>());
-    set_view(s);
-    RESO.assign(reso);
+    set_estimate_view(v, reso);
     vx::anim::animation_frames = vx::anim::AnimationFrames{};
     vx::anim::set_start();
-    ZOOM = zoom_by * s.zoom;
-    ITER = iter_by * s.iter;
+    ZOOM = zoom_by * v.scene.zoom;
+    ITER = iter_by * v.scene.iter;
     vx::anim::set_end();
     vx::anim::NRFRAMES = static_cast<unsigned long>(frames);
     FILEE.assign("frame                                             ");
-    const double precalc_ms = animation_click(4);  // Precalc
-    const double estimate_ms = preview_work_ms() * resolution_factor();
+    double precalc_ms = 0.0;
+    double headless_precalc_ms = 0.0;
+    const double estimate_ms = animation_precalc(true, precalc_ms);
+    const double headless_ms = animation_precalc(false, headless_precalc_ms);
+    use_clock(true);
     animation_click(5);  // Start!
     const double run_ms = milliseconds_between(T, S);
     fresh_kit();
     fs::current_path(back);
-    std::printf("estimate animation=%s reso=%.4s iter=%.0f frames=%d zoom_by=%g iter_by=%g precalc_ms=%.0f run_ms=%.0f "
-                "estimate_ms=%.0f ratio=%.2f\n",
-                s.name, reso, s.iter, frames, zoom_by, iter_by, precalc_ms, run_ms, estimate_ms, estimate_ms / run_ms);
+    if (run_ms > 500) {
+        ratios.add(estimate_ms / run_ms);
+        headless_ratios.add(headless_ms / run_ms);
+    }
+    std::printf("estimate animation=%s reso=%.4s iter=%.0f frames=%d zoom_by=%g iter_by=%g precalc_ms=%.0f "
+                "headless_precalc_ms=%.0f run_ms=%.0f estimate_ms=%.0f ratio=%.2f headless_ratio=%.2f\n",
+                v.scene.name, reso, v.scene.iter, frames, zoom_by, iter_by, precalc_ms, headless_precalc_ms, run_ms,
+                estimate_ms, estimate_ms / run_ms, headless_ms / run_ms);
     std::fflush(stdout);
 }
 
 // The cap of every view is raised until its render takes more than half a second (and
 // then multiplied by `cap_factor`, for renders longer than the preview's hold); then the
-// preview runs as the main menu's Precalc runs it, held on the screen for its time
-// with its probe running, and the render follows. `before` is the estimate from the
-// kernels' time of the preview's pieces spread over the workers times the factor, with
-// neither the pieces played out nor any pixel of the picture computed.
-// False when `only` names no view.
+// preview runs as the main menu's Precalc runs it, held on the real clock, and again
+// held on the headless one, and the render follows. False when `only` names no view.
 bool estimate_lines(const std::string& only, double cap_factor, const fs::path& scratch) {
     const char* resolutions[] = {"320*200 ", "640*480 ", "800*600 ", "1024*768"};
-    const Scene views[] = {
-        {"neck", -0.7501, 0.0003, 30.0, 20000.0, mandel},
-        {"seahorse", -0.7436447860, 0.1318252536, 1e6, 20000.0, mandel},
-        {"interior", -0.1, 0.0, 8.0, 200000.0, mandel},
-        {"z4", 0.0, 0.0, 1.0, 20000.0, mandel_z4},
-        {"fun", 0.0, -0.468085, 20.0, 20000.0, mandel_fun},
-        {"elephant", 0.2502, 0.0001, 40.0, 20000.0, mandel},
-        {"bulb3", -0.125, 0.6495, 50.0, 20000.0, mandel},
-        {"cos", 0.0, 0.0, 1.0, 500.0, mandel_cos},
+    const EstimateView views[] = {
+        {{"neck", -0.7501, 0.0003, 30.0, 20000.0, mandel}},
+        {{"seahorse", -0.7436447860, 0.1318252536, 1e6, 20000.0, mandel}},
+        {{"interior", -0.1, 0.0, 8.0, 200000.0, mandel}},
+        {{"z4", 0.0, 0.0, 1.0, 20000.0, mandel_z4}},
+        {{"fun", 0.0, -0.468085, 20.0, 20000.0, mandel_fun}},
+        {{"elephant", 0.2502, 0.0001, 40.0, 20000.0, mandel}},
+        {{"bulb3", -0.125, 0.6495, 50.0, 20000.0, mandel}},
+        {{"cos", 0.0, 0.0, 1.0, 500.0, mandel_cos}},
+        // Work spread over the pixels inside, at a library call a step.
+        {{"zx", 0.0, 0.0, 1.0, 2e6, mandel_zx}, 2.5, true},
+        // Deep in the neck: pieces by its edge run for seconds.
+        {{"neck1000", -0.75, 0.0, 1000.0, 999999999.0, mandel}, 1.0, true, "1024*768"},
     };
-    if (!only.empty() && std::none_of(std::begin(views), std::end(views), [&](const Scene& s) { return only == s.name; }))
+    if (!only.empty() &&
+        std::none_of(std::begin(views), std::end(views), [&](const EstimateView& v) { return only == v.scene.name; }))
         return false;
-    double lowest = 1e300, highest = 0.0, lowest_before = 1e300, highest_before = 0.0;
-    std::vector<Scene> animated;  // the views at 640*480 with their caps
-    for (const Scene& s : views)
+    Range ratios, headless_ratios, dots_ratios;
+    std::vector<EstimateView> animated;  // the views at 640*480 with their caps
+    for (const EstimateView& view : views)
         for (const char* reso : resolutions) {
-            if (!only.empty() && only != s.name) continue;
-            Scene v = s;
-            for (int round = 0; round < 13 && render_ms(v, reso) < 500; ++round) v.iter *= 2;
-            v.iter *= cap_factor;
-            if (std::strcmp(reso, "640*480 ") == 0) animated.push_back(v);
-            set_view(v);
-            RESO.assign(reso);
-            vx::kit::RES800();
-            BOKSTAV = ' ';
-            reset_preview_work();
-            const auto began = std::chrono::steady_clock::now();
-            DOFRACTAL2();
-            const double preview_ms = milliseconds_since(began);
-            const double before_ms =
-                screen_job().busy_ms() / std::max(1, shared_worker_pool().threads()) * resolution_factor();
-            // The hold as Precalc keeps it, on the real clock.
-            vx::kit::use_backend(std::make_unique<RealTimeBackend>());
-            vx::ui::keep_preview_in_view();
-            end_preview_probe();
-            fresh_kit();
-            const double estimate_ms = preview_work_ms() * resolution_factor();
-            const double render = render_ms(v, reso);
-            const double ratio = estimate_ms / render;
-            const double before = before_ms / render;
-            if (render > 500) {
-                lowest = std::min(lowest, ratio);
-                highest = std::max(highest, ratio);
-                lowest_before = std::min(lowest_before, before);
-                highest_before = std::max(highest_before, before);
+            if (!only.empty() && only != view.scene.name) continue;
+            if (view.reso != nullptr && std::strcmp(view.reso, reso) != 0) continue;
+            EstimateView v = view;
+            if (!v.own_cap) {
+                for (int round = 0; round < 13 && render_ms(v, reso) < 500; ++round) v.scene.iter *= 2;
+                v.scene.iter *= cap_factor;
             }
-            std::printf("estimate view=%s reso=%.4s iter=%.0f preview_ms=%.2f render_ms=%.0f estimate_ms=%.0f "
-                        "ratio=%.2f before_ratio=%.2f wall_ratio=%.2f\n",
-                        s.name, reso, v.iter, preview_ms, render, estimate_ms, ratio, before,
-                        preview_ms * resolution_factor() / render);
+            if (std::strcmp(reso, "640*480 ") == 0 && !v.own_cap) animated.push_back(v);
+            const Precalc real = precalc(v, reso, true);
+            const Precalc headless = precalc(v, reso, false);
+            set_estimate_view(v, reso);
+            const double dots_ms = variant_ms(real.pieces, real.workers, false, true);
+            const double ran_ms = variant_ms(real.pieces, real.workers, true, false);
+            const double render = render_ms(v, reso);
+            if (render > 500) {
+                ratios.add(real.estimate_ms / render);
+                headless_ratios.add(headless.estimate_ms / render);
+                dots_ratios.add(dots_ms / render);
+            }
+            std::printf("estimate view=%s reso=%.4s iter=%.0f render_ms=%.0f estimate_ms=%.0f ratio=%.2f "
+                        "headless_ratio=%.2f dots_ratio=%.2f ran_ratio=%.2f precalc_ms=%.0f headless_precalc_ms=%.0f\n",
+                        v.scene.name, reso, v.scene.iter, render, real.estimate_ms, real.estimate_ms / render,
+                        headless.estimate_ms / render, dots_ms / render, ran_ms / render, real.precalc_ms,
+                        headless.precalc_ms);
             std::fflush(stdout);
         }
-    if (highest > 0.0) {
-        std::printf("estimates over 500 ms: ratio %.2f..%.2f, before_ratio %.2f..%.2f\n", lowest, highest,
-                    lowest_before, highest_before);
+    std::printf("estimates over 500 ms:");
+    if (ratios.high > 0.0) {
+        ratios.print("ratio");
+        headless_ratios.print("headless_ratio");
+        dots_ratios.print("dots_ratio");
+        std::printf("\n");
     } else {
-        std::printf("estimates over 500 ms: none\n");
+        std::printf(" none\n");
     }
     // Frames alike (twice the zoom over the run), and frames growing apart (sixteen times
     // the zoom, the cap doubled).
-    for (const Scene& v : animated) {
-        animation_estimate_line(v, "640*480 ", 6, 2.0, 1.0, scratch / v.name);
-        animation_estimate_line(v, "640*480 ", 6, 16.0, 2.0, scratch / v.name);
+    Range animation_ratios, animation_headless_ratios;
+    for (const EstimateView& v : animated) {
+        animation_estimate_line(v, "640*480 ", 6, 2.0, 1.0, scratch / v.scene.name, animation_ratios,
+                                animation_headless_ratios);
+        animation_estimate_line(v, "640*480 ", 6, 16.0, 2.0, scratch / v.scene.name, animation_ratios,
+                                animation_headless_ratios);
+    }
+    if (animation_ratios.high > 0.0) {
+        std::printf("animations over 500 ms:");
+        animation_ratios.print("ratio");
+        animation_headless_ratios.print("headless_ratio");
+        std::printf("\n");
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "anim/animation_model.h"
+#include "engine/estimate.h"
 #include "engine/frame_files.h"
 #include "engine/image_params.h"
 #include "engine/preview.h"
@@ -59,22 +60,18 @@ void show_frame_values() {
 bool last_frame_done() { return static_cast<unsigned short>(STEP - 1) == NRFRAMES; }
 
 // Each frame of a preview run stays on the screen at least this long, so the run plays
-// as a little film, and up to the longer time while its estimate still computes pieces
-// of the frame; the last one its second, as a single preview.
+// as a little film, and up to the longer time while its estimate still times pieces of
+// the frame; the last one as a single preview.
 constexpr std::int64_t PREVIEW_FRAME_SHOWN_US = 1000000 / 12;
 constexpr std::int64_t PREVIEW_FRAME_TIMED_US = 1000000 / 4;
 
-// The last frame's probe goes on with the pieces the earlier frames' short probes left,
-// which in a long run are the slowest of all: it is held longer than a single preview
-// while they run (a key or click ends the hold, as ever).
-constexpr std::int64_t PREVIEW_RUN_TIMED_US = 8000000;
-
-// Keeps the frame just previewed in view; the time it took, in whole milliseconds.
-long show_previewed_frame(bool last) {
+// Keeps the frame just previewed in view, its estimate timing the frame's pieces
+// meanwhile; the time it took, in whole milliseconds.
+long show_previewed_frame(Estimate& estimate, bool last) {
     const std::int64_t from = now_us();
-    keep_preview_in_view(last ? PREVIEW_SHOWN_US : PREVIEW_FRAME_SHOWN_US,
-                         last ? PREVIEW_RUN_TIMED_US : PREVIEW_FRAME_TIMED_US);
-    end_preview_probe();
+    keep_preview_in_view(estimate, last ? PREVIEW_SHOWN_US : PREVIEW_FRAME_SHOWN_US,
+                         last ? PREVIEW_TIMED_US : PREVIEW_FRAME_TIMED_US);
+    estimate.end_probe();
     return static_cast<long>((now_us() - from) / 1000);
 }
 
@@ -84,8 +81,8 @@ void preview_run() {
     status_row_text("Please wait while calculating... (ESC to abort)");
     ENDANIM = 10;
     ftime(&C);
-    reset_preview_work();
-    begin_preview_frames();
+    // Timed on the workers that will compute the frames in the render run.
+    Estimate estimate(run_frame_workers());
     begin_run();
     char stepstring[20];
     long shown_ms = 0;  // kept in view: not part of the estimate
@@ -99,19 +96,17 @@ void preview_run() {
         menu_text("Frame:", 247, 125);
         std::snprintf(stepstring, sizeof stepstring, "%i", static_cast<int>(STEP));
         menu_text(stepstring, 295, 125);
-        // The last frame is held longest: its probe times again what the others left.
-        if (STEP == NRFRAMES) probe_held_frames_with_next();
-        DOFRACTAL2();
+        DOFRACTAL2(&estimate);
         ++STEP;
         show_frame_values();
         const bool last = last_frame_done();
-        if (BOKSTAV != 27) shown_ms += show_previewed_frame(last);
+        if (BOKSTAV != 27) shown_ms += show_previewed_frame(estimate, last);
         if (last) break;
     }
     ftime(&D);
     advance(C, shown_ms);
-    end_preview_frames();
-    estimate_animation_time();
+    estimate.end_probe();
+    estimate_animation_time(estimate.preview_ms());
     BOKSTAV = 'k';
     MOUSESHOW();
 }

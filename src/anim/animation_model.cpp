@@ -6,7 +6,6 @@
 #include "engine/image_params.h"
 #include "engine/program_state.h"
 #include "engine/renderer.h"
-#include "engine/preview.h"
 #include "engine/timing.h"
 
 namespace vx::anim {
@@ -84,9 +83,8 @@ void write_frame_name() {
     FILEE[pos] = '\0';
 }
 
-void estimate_animation_time() {
-    // What the previews' dots cost as the renderer computes them, times the frame's size.
-    const TimeSplit time = split_time(engine::preview_work_ms() * resolution_factor());
+void estimate_animation_time(double preview_ms) {
+    const TimeSplit time = split_time(preview_ms * resolution_factor());
     HTIME3 = time.hours;
     TEMP_TIME8 = time.minutes;
     ELAPSED_TIME3 = time.seconds;

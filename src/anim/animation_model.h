@@ -77,8 +77,9 @@ void compute_frame_values();
 int frame_digits(unsigned long frames);
 // The file name of frame STEP, built into FILEE from the base name's positions.
 void write_frame_name();
-// The estimated time of the whole animation from the preview run's C and D.
-void estimate_animation_time();
+// The estimated time of the whole animation: what the preview run's frames stand for
+// (`preview_ms`, Estimate::preview_ms) times the resolution's factor.
+void estimate_animation_time(double preview_ms);
 // The calculation time of the render run, from T and S.
 void measure_animation_time();
 

@@ -12,7 +12,6 @@
 #include "engine/image_params.h"
 #include "engine/palettes.h"
 #include "engine/picture_wait.h"
-#include "engine/preview.h"
 #include "engine/program_state.h"
 #include "engine/renderer.h"
 #include "engine/stored_picture.h"
@@ -43,7 +42,6 @@ void reset_program() {
     engine::palette_files = engine::PaletteFiles{};
     engine::use_pixel_path(engine::PixelPath::fast);
     engine::drop_prepared_picture();
-    engine::reset_preview_work();
 
     ui::button_table = ui::ButtonTable{};
     ui::value_texts = ui::ValueTexts{};

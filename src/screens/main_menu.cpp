@@ -4,10 +4,12 @@
 #include <cstdlib>
 
 #include "cd/player.h"
+#include "engine/estimate.h"
 #include "engine/image_params.h"
 #include "engine/preview.h"
 #include "engine/program_state.h"
 #include "engine/renderer.h"
+#include "engine/row_pool.h"
 #include "engine/stored_picture.h"
 #include "engine/picture_wait.h"
 #include "engine/timing.h"
@@ -76,18 +78,17 @@ void precalc() {
     MOUSEHIDE();
     status_row_text("Please wait while calculating... (ESC to abort)");
     ftime(&C);
-    reset_preview_work();
-    DOFRACTAL2();
+    Estimate estimate(shared_worker_pool());
+    DOFRACTAL2(&estimate);
     const bool aborted = BOKSTAV == 27;
     BOKSTAV = 'k';
     ftime(&D);
     MOUSESHOW();
     // The preview takes a moment: it stays until it has been seen, or a key or click.
     // Meanwhile its estimate times some of the picture's own pixels.
-    if (!aborted) keep_preview_in_view();
-    end_preview_probe();
-    // The picture's time, from what the preview stands for as the renderer computes it.
-    const TimeSplit time = split_time(preview_work_ms() * resolution_factor());
+    if (!aborted) keep_preview_in_view(estimate);
+    estimate.end_probe();
+    const TimeSplit time = split_time(estimate.preview_ms() * resolution_factor());
     HTIME1 = time.hours;
     TEMP_TIME3 = time.minutes;
     ELAPSED_TIME2 = time.seconds;

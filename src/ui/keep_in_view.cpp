@@ -1,6 +1,5 @@
 #include "ui/keep_in_view.h"
 
-#include "engine/preview.h"
 #include "host/clock.h"
 #include "host/keyboard.h"
 #include "host/mouse.h"
@@ -26,14 +25,18 @@ bool keep_in_view(std::int64_t microseconds) {
     return wait_in_view(kit::now_us() + microseconds, kit::last_press(1).count, [] { return true; });
 }
 
-bool keep_preview_in_view(std::int64_t shown_us, std::int64_t timed_us) {
+bool keep_preview_in_view(engine::Estimate& estimate, std::int64_t shown_us, std::int64_t timed_us) {
     const std::int64_t from = kit::now_us();
     const std::uint32_t presses = kit::last_press(1).count;
-    // Headless the clock is virtual and the probe's pace has nothing to do with it: the
-    // hold stays `shown_us`, so that a script sees the same polls on every run.
-    return keep_in_view(shown_us) &&
-           (!kit::clock_is_real() ||
-            wait_in_view(from + timed_us, presses, [] { return engine::preview_probe_busy(); }));
+    // A millisecond of the real clock for the probe before every poll: headless an idle
+    // poll moves the virtual clock by a millisecond and takes no real time, so the probe
+    // gets about the hold's time there too.
+    const auto give_time = [&] {
+        estimate.give_time(1);
+        return true;
+    };
+    return wait_in_view(from + shown_us, presses, give_time) &&
+           wait_in_view(from + timed_us, presses, [&] { return estimate.timing() && give_time(); });
 }
 
 }  // namespace vx::ui

@@ -20,7 +20,6 @@
 #include "engine/image_params.h"
 #include "engine/passes.h"
 #include "engine/renderer.h"
-#include "engine/preview.h"
 #include "engine/timing.h"
 #include "host/atomic_file.h"
 #include "kit/display.h"
@@ -114,20 +113,43 @@ TEST_F(AnimationMenuTest, BaseNameIsLocatedOnEveryClick) {
 
 TEST_F(AnimationMenuTest, PrecalcPreviewsEveryFrameAndEstimatesTheRun) {
     small_animation(4);
-    // Each frame stays a twelfth of a second, the last a second: about 1250 idle polls.
-    run_menu(animation_button(4) + "wait 1500\nidle 30\n");
+    // Each frame stays a twelfth of a second, the last a second, longer while timing:
+    // at most 3.75 s of idle polls.
+    run_menu(animation_button(4) + "wait 4000\nidle 30\n");
     EXPECT_EQ(STEP, 5);
     EXPECT_EQ(ITER, ITERANIMSTOP);  // the last frame previewed
     EXPECT_NEAR(ZOOM, ZOOMANIMSTOP, 1e-9);
-    const TimeSplit estimate = split_time(preview_work_ms() * 13.333);
-    EXPECT_EQ(ELAPSED_TIME3, estimate.seconds > 59 ? 59 : estimate.seconds);
+    EXPECT_GT(TEMP_TIME7, 0.0);
+    EXPECT_NEAR(ELAPSED_TIME3, TEMP_TIME7 * 60, 1e-9);
     EXPECT_EQ(BOKSTAV, 'k');
     EXPECT_TRUE(status_shows(""));
     // With one frame the end set is previewed once.
     small_animation(1);
-    run_menu(animation_button(4) + "wait 1500\nidle 30\n");
+    run_menu(animation_button(4) + "wait 4000\nidle 30\n");
     EXPECT_EQ(STEP, 2);
     EXPECT_EQ(P, PANIMSTOP);
+}
+
+// The run's estimate is made of all its frames: four frames alike take longer than one,
+// and at most four times as long (frames computed side by side may take less). The
+// probes' pieces are held and the timer paced, so a frame is always estimated alike.
+TEST_F(AnimationMenuTest, TheRunsEstimateIsMadeOfAllItsFrames) {
+    HeldProbes held_probes;
+    PacedTimer timer(1000000);
+    view_the_neck(2000);
+    RESO.assign("320*200 ");
+    set_start();
+    set_end();
+    double one = 0.0;
+    for (const unsigned long frames : {1UL, 4UL}) {
+        NRFRAMES = frames;
+        run_menu(animation_button(4) + "wait 5000\nidle 30\n");
+        EXPECT_EQ(STEP, frames + 1);
+        if (frames == 1) one = TEMP_TIME7;
+    }
+    EXPECT_GT(one, 0.0);
+    EXPECT_GT(TEMP_TIME7, 1.5 * one);
+    EXPECT_LE(TEMP_TIME7, 4 * one * (1 + 1e-9));
 }
 
 // The rows drawn over the "Current Image" panel for each frame previewed show P and Q with
@@ -150,31 +172,40 @@ TEST_F(AnimationMenuTest, PreviewRowsShowEveryDecimal) {
 TEST_F(AnimationMenuTest, APreviewRunIsSeenFrameByFrame) {
     small_animation(4);
     const std::int64_t before = now_us();
-    run_menu(animation_button(4) + "wait 1500\nidle 30\n");
+    run_menu(animation_button(4) + "wait 4000\nidle 30\n");
     EXPECT_EQ(STEP, 5);
     EXPECT_GE(now_us() - before, 3 * 1000000 / 12 + ui::PREVIEW_SHOWN_US);
     EXPECT_LT(ELAPSED_TIME3, 5.0);  // a few milliseconds of work, times 13.333
     EXPECT_EQ(TEMP_TIME8, 0);
 }
 
-// Where a person watches, the last frame of a run with slow pieces is held past a single
-// preview's limit while its probe times them: the script's idle, thousands of polls of a
-// millisecond with nothing drawn, comes to its end with the frame still held. The probe's
-// pieces are held, so it is still busy then on any machine.
-TEST_F(AnimationMenuTest, TheLastFrameOfARunIsHeldPastASinglePreviewWhileItsProbeRuns) {
+// Where a person watches, every frame of a run with slow pieces is held while its probe
+// times them, a frame up to a quarter of a second and the last one as a single preview,
+// up to its limit: the round of the menu that ran the Precalc click takes that long. The
+// probe's pieces are held, so it is still timing then on any machine.
+TEST_F(AnimationMenuTest, EveryFrameOfARunIsHeldWhileTimingUpToItsLimit) {
     HeldProbes held_probes;
     slow_picture();
     set_start();
     set_end();
     NRFRAMES = 2;
     use_backend(std::make_unique<WatchedBackend>());
-    constexpr long polls = 3200;  // at least 3.2 s
-    static_assert(polls * 1000 > ui::PREVIEW_TIMED_US);
-    run_menu(animation_button(4) + "idle " + std::to_string(polls) + "\n");
+    script(animation_button(4) + "wait 4000\nidle 30\n");
+    std::int64_t took = 0;
+    try {
+        RITA_MAIN_FRACTAL();
+        VIDEOON();
+        while (true) {
+            const std::int64_t start = now_us();
+            main_menu_round();
+            if (D.time != 0 && took == 0) took = now_us() - start;
+        }
+    } catch (const ScriptOver&) {
+    }
     EXPECT_EQ(STEP, 3);
-    EXPECT_TRUE(status_shows("Please wait while calculating... (ESC to abort)"));
-    EXPECT_TRUE(preview_probe_busy());
-    reset_preview_work();
+    constexpr std::int64_t holds = 1000000 / 4 + ui::PREVIEW_TIMED_US;
+    EXPECT_GE(took, holds);
+    EXPECT_LT(took, holds + 200000);  // and the dialog's polls
 }
 
 TEST_F(AnimationMenuTest, EscapeStopsThePreviewRun) {

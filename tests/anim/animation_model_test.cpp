@@ -6,7 +6,6 @@
 #include "anim/animation_model.h"
 #include "engine/animation_values.h"
 #include "engine/image_params.h"
-#include "engine/preview.h"
 #include "engine/program_state.h"
 #include "engine/renderer.h"
 #include "engine/timing.h"
@@ -181,11 +180,8 @@ TEST_F(AnimationModelTest, Times) {
     EXPECT_EQ(split.minutes, 2);
     EXPECT_NEAR(split.seconds, 5.4, 1e-9);
     RESO.assign("1024*768");
-    // The previews' dots cost a quarter of a second as the renderer computes them.
-    reset_preview_work();
-    add_preview_work(100.0);
-    add_preview_work(150.0);
-    estimate_animation_time();
+    // The preview run's frames stand for a quarter of a second.
+    estimate_animation_time(250.0);
     EXPECT_EQ(HTIME3, 0);
     EXPECT_EQ(TEMP_TIME8, 0);
     EXPECT_NEAR(ELAPSED_TIME3, 40.96, 1e-9);

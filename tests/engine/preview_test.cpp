@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/colouring.h"
+#include "engine/estimate.h"
 #include "engine/formulas.h"
 #include "engine/frame_files.h"
 #include "engine/preview.h"
@@ -26,7 +27,7 @@ protected:
 };
 
 TEST_F(PreviewTest, DrawsEightyBySixtyDotsOfTheView) {
-    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
+    ASSERT_TRUE(run_with("wait 1000000\n", [] { DOFRACTAL2(); }));
     EXPECT_EQ(YCORD, 121);
     EXPECT_EQ(XCORD, 247);
     EXPECT_EQ(BOKSTAV, 'k');
@@ -54,7 +55,7 @@ TEST_F(PreviewTest, DrawsEightyBySixtyDotsOfTheView) {
 
 TEST_F(PreviewTest, EscapeOnEntryDrawsTheFirstRowOnly) {
     BOKSTAV = 27;
-    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
+    ASSERT_TRUE(run_with("wait 1000000\n", [] { DOFRACTAL2(); }));
     EXPECT_EQ(ERRORMSG, MSG_PREVIEW_ABORTED);
     EXPECT_NE(GETPOINT(247, 1), 235);
     EXPECT_NE(GETPOINT(405, 1), 235);
@@ -63,7 +64,7 @@ TEST_F(PreviewTest, EscapeOnEntryDrawsTheFirstRowOnly) {
 }
 
 TEST_F(PreviewTest, EscapeStopsAfterTheRowAndOtherKeysAreKept) {
-    ASSERT_TRUE(run_with("wait 4\nkey esc\nwait 1000000\n", DOFRACTAL2));
+    ASSERT_TRUE(run_with("wait 4\nkey esc\nwait 1000000\n", [] { DOFRACTAL2(); }));
     EXPECT_EQ(ERRORMSG, MSG_PREVIEW_ABORTED);
     EXPECT_EQ(ENDANIM, 27);
     EXPECT_LT(YCORD, 121);
@@ -72,111 +73,58 @@ TEST_F(PreviewTest, EscapeStopsAfterTheRowAndOtherKeysAreKept) {
 
     ERRORMSG = MSG_NONE;
     BOKSTAV = 'k';
-    ASSERT_TRUE(run_with("wait 4\nkey x\nwait 1000000\n", DOFRACTAL2));
+    ASSERT_TRUE(run_with("wait 4\nkey x\nwait 1000000\n", [] { DOFRACTAL2(); }));
     EXPECT_EQ(YCORD, 121);
     EXPECT_EQ(BOKSTAV, 'x');
     EXPECT_EQ(ENDANIM, 'x');
     EXPECT_EQ(ERRORMSG, MSG_NONE);
 }
 
-// The neck of the set at a deep cap: pixels by its edge run long. No estimate yet.
-void deep_neck() {
+// A whole preview with an estimate hands it the dots' steps and what they took, and leaves
+// the estimate's pool computing pieces of the picture, until the estimate's probe is ended
+// (here by the next preview); a preview stopped early hands it its rows so far and leaves
+// nothing running. The probe's pieces are held and the timer paced, so that the same
+// dots always make the same estimate.
+TEST_F(PreviewTest, APreviewHandsItsDotsToItsEstimate) {
+    HeldProbes held_probes;
+    PacedTimer timer(1000000);
     view_the_neck(4e9);
     RESO.assign("320*200 ");
-    reset_preview_work();
-}
+    for (WorkerPool* pool : {&shared_worker_pool(), &run_frame_workers()}) {
+        Estimate estimate(*pool);
+        ASSERT_TRUE(run_with("wait 1000000\n", [&] { DOFRACTAL2(&estimate); }));
+        EXPECT_EQ(YCORD, 121);
+        EXPECT_TRUE(pool->running());
+        EXPECT_TRUE(estimate.timing());
+        EXPECT_EQ(estimate.preview_ms(), 0.0);
+        ASSERT_TRUE(run_with("wait 1000000\n", [&] { DOFRACTAL2(&estimate); }));
+        const double first = estimate.preview_ms();  // the first one's, added by the second
+        EXPECT_GT(first, 0.0);
+        EXPECT_EQ(estimate.last_pieces().size(), picture_pieces(320, 200, pool->threads()).size());
+        estimate.end_probe();
+        EXPECT_FALSE(pool->running());
+        const double both = estimate.preview_ms();  // as the frames of a run
+        EXPECT_GT(both, first);
+        EXPECT_LE(both, 2 * first * (1 + 1e-9));
 
-// A whole preview leaves the pool computing pieces of the picture for the estimate; its
-// share of the estimate comes when the probe is ended, which frees the pool at once.
-TEST_F(PreviewTest, AWholePreviewProbesThePictureUntilTheProbeIsEnded) {
-    deep_neck();
-    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-    EXPECT_EQ(YCORD, 121);
-    EXPECT_TRUE(shared_worker_pool().running());
-    EXPECT_EQ(preview_work_ms(), 0.0);
-    end_preview_probe();
-    EXPECT_FALSE(shared_worker_pool().running());
-    const double work = preview_work_ms();
-    EXPECT_GT(work, 0.0);
-    end_preview_probe();  // none runs: nothing more
-    EXPECT_EQ(preview_work_ms(), work);
-    // The next preview ends a probe still running before it starts.
-    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-    EXPECT_GT(preview_work_ms(), work);  // the first of the two added its share
-    reset_preview_work();
-    EXPECT_FALSE(shared_worker_pool().running());
-    EXPECT_EQ(preview_work_ms(), 0.0);
-}
-
-// In a preview run the frames' shares are kept back until the run ends; a reset drops
-// them and ends the keeping.
-TEST_F(PreviewTest, APreviewRunKeepsTheFramesSharesForItsEnd) {
-    HeldProbes held_probes;  // a probe with pieces left stays busy till it is ended
-    deep_neck();
-    begin_preview_frames();
-    for (int frame = 0; frame < 2; ++frame) {
-        ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-        // On the workers that will compute the run's frames.
-        EXPECT_TRUE(run_frame_workers().running());
-        EXPECT_TRUE(preview_probe_busy());
-        end_preview_probe();
-        EXPECT_FALSE(run_frame_workers().running());
-        EXPECT_FALSE(preview_probe_busy());
+        ERRORMSG = MSG_NONE;
+        view_the_neck(50);  // rows done at once: the Escape comes after some
+        ASSERT_TRUE(run_with("wait 4\nkey esc\nwait 1000000\n", [&] { DOFRACTAL2(&estimate); }));
+        EXPECT_EQ(ERRORMSG, MSG_PREVIEW_ABORTED);
+        EXPECT_FALSE(estimate.timing());
+        EXPECT_FALSE(pool->running());  // no probe after an aborted preview
+        EXPECT_GE(estimate.preview_ms(), both);
+        // Its rows so far stand for the picture (with none drawn, nothing does).
+        double forecast = 0.0;
+        for (const PieceTime& piece : estimate.last_pieces()) {
+            EXPECT_EQ(piece.probed, PieceTime::Probed::no);
+            forecast += piece.forecast_ms;
+        }
+        EXPECT_EQ(forecast > 0.0, YCORD > PREVIEW_TOP);
+        EXPECT_EQ(estimate.last_pieces().empty(), YCORD == PREVIEW_TOP);
+        view_the_neck(4e9);
+        BOKSTAV = 'k';
     }
-    EXPECT_EQ(preview_work_ms(), 0.0);
-    end_preview_frames();
-    const double work = preview_work_ms();
-    EXPECT_GT(work, 0.0);
-    end_preview_frames();  // nothing kept any more
-    EXPECT_EQ(preview_work_ms(), work);
-    // A preview after the run adds its share when its probe ends.
-    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-    end_preview_probe();
-    EXPECT_GT(preview_work_ms(), work);
-
-    reset_preview_work();
-    begin_preview_frames();
-    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-    reset_preview_work();
-    EXPECT_FALSE(shared_worker_pool().running());
-    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-    end_preview_probe();
-    EXPECT_GT(preview_work_ms(), 0.0);  // no longer kept back
-}
-
-// The last frame of a preview run probes on, after its own pieces, those the earlier
-// frames' holds left unfinished. The probes' pieces are held, so the slow frame's are all
-// left unfinished on any machine.
-TEST_F(PreviewTest, TheLastFrameOfARunProbesOnWhatTheOthersLeft) {
-    HeldProbes held_probes;
-    for (const bool on : {false, true}) {
-        reset_preview_work();
-        begin_preview_frames();
-        slow_picture();
-        ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-        EXPECT_EQ(preview_probe_frames_again(), 0);
-        end_preview_probe();  // the pieces by the bulb's edge are left
-        view_the_neck(50);
-        if (on) probe_held_frames_with_next();
-        ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-        EXPECT_EQ(preview_probe_frames_again(), on ? 1 : 0) << on;
-        EXPECT_TRUE(preview_probe_busy());
-        end_preview_frames();
-        EXPECT_FALSE(run_frame_workers().running());
-        EXPECT_GT(preview_work_ms(), 0.0);
-    }
-    // Only the next whole preview of the run probes on.
-    reset_preview_work();
-    begin_preview_frames();
-    probe_held_frames_with_next();
-    view_the_neck(4e9);
-    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-    end_preview_probe();
-    view_the_neck(50);
-    ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2));
-    EXPECT_EQ(preview_probe_frames_again(), 0);
-    reset_preview_work();
 }
 
 }  // namespace

@@ -5,12 +5,13 @@
 #include "cd/player.h"
 #include "cd/requests.h"
 #include "cd/simulated_disc.h"
+#include "engine/estimate.h"
 #include "engine/image_params.h"
-#include "engine/preview.h"
 #include "engine/row_pool.h"
 #include "engine/timing.h"
 #include "host/pictures.h"
 #include "support/menu_fixture.h"
+#include "support/watched_backend.h"
 #include "ui/keep_in_view.h"
 
 namespace vx::testing {
@@ -48,13 +49,19 @@ TEST_F(MainMenuTest, EscapeStopsARenderAndTheNextStartsAfresh) {
     EXPECT_EQ(ENDANIM, 27);  // from the first render; the second read no key
 }
 
+// A picture whose pieces the probe all times during the hold is estimated at what they
+// took, handed out to the workers: at a paced second each, as many seconds as the
+// workers take pieces in turn.
 TEST_F(MainMenuTest, PrecalcDrawsThePreviewAndEstimatesTheFullPicture) {
+    PacedTimer timer(1000000000);
     RESO.assign("1024*768");
-    run_menu(menu_click(BUTTON_PRECALC) + "idle 30\n");
-    const TimeSplit time = split_time(preview_work_ms() * 163.84);
+    run_menu(menu_click(BUTTON_PRECALC) + "wait 4000\nidle 30\n");  // past the hold
+    const int workers = shared_worker_pool().threads();
+    const auto pieces = static_cast<int>(picture_pieces(1024, 768, workers).size());
+    const TimeSplit time = split_time(1000.0 * ((pieces + workers - 1) / workers));
     EXPECT_EQ(HTIME1, time.hours);
     EXPECT_EQ(TEMP_TIME3, time.minutes);
-    EXPECT_EQ(ELAPSED_TIME2, time.seconds > 59 ? 59 : time.seconds);
+    EXPECT_NEAR(ELAPSED_TIME2, time.seconds, 1e-9);
     EXPECT_EQ(BOKSTAV, 'k');
     EXPECT_EQ(YCORD, 121);  // the whole preview ran
     EXPECT_TRUE(pointer_state.shown);
@@ -68,11 +75,7 @@ TEST_F(MainMenuTest, PrecalcsProbeEndsWithTheHold) {
     RESO.assign("320*200 ");
     run_menu(menu_click(BUTTON_PRECALC) + "idle 30\nkey x\nidle 30\n");  // the key comes in the hold
     EXPECT_FALSE(shared_worker_pool().running());
-    EXPECT_GT(preview_work_ms(), 0.0);
-    const TimeSplit time = split_time(preview_work_ms() * 13.333);
-    EXPECT_EQ(HTIME1, time.hours);
-    EXPECT_EQ(TEMP_TIME3, time.minutes);
-    EXPECT_EQ(ELAPSED_TIME2, time.seconds > 59 ? 59 : time.seconds);
+    EXPECT_GT(HTIME1 * 3600.0 + TEMP_TIME3 * 60.0 + ELAPSED_TIME2, 0.0);
     EXPECT_EQ(BOKSTAV, 'x');  // the key that ended the hold, read by the menu
 }
 
@@ -116,9 +119,13 @@ TEST_F(MainMenuTest, ThePreviewStaysInViewForASecond) {
 
 TEST_F(MainMenuTest, EscapeInThePreviewIsReported) {
     // An Escape read by the menu stays in the last key, and the preview finds it.
+    const std::int64_t before = now_us();
     run_menu("idle 30\nkey esc\nclick 80 125\nidle 30\n");
     EXPECT_EQ(BOKSTAV, 'k');
     EXPECT_TRUE(status_shows("Preview aborted"));
+    // Not held, and nothing left computing for the estimate.
+    EXPECT_LT(now_us() - before, ui::PREVIEW_SHOWN_US);
+    EXPECT_FALSE(shared_worker_pool().running());
 }
 
 TEST_F(MainMenuTest, EstimateFactorsByResolution) {

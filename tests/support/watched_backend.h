@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/picture_probe.h"
+#include "engine/estimate.h"
 #include "kit/kit.h"
 
 namespace vx::testing {
@@ -40,6 +40,24 @@ public:
 private:
     std::int64_t key_at_;
     std::int64_t clock_ = 0;
+};
+
+// The estimate's timer while it lives: every reading on a thread is `step_ns` after the one
+// before on that thread, so that a piece the probe times takes one step and the preview's
+// dots one step a row, whatever the machine's speed.
+class PacedTimer final : public engine::WorkTimer {
+public:
+    explicit PacedTimer(std::int64_t step_ns) : step_(step_ns) { engine::use_work_timer(this); }
+    ~PacedTimer() override { engine::use_work_timer(nullptr); }
+    PacedTimer(const PacedTimer&) = delete;
+    PacedTimer& operator=(const PacedTimer&) = delete;
+    std::int64_t now_ns() override {
+        thread_local std::int64_t readings = 0;
+        return ++readings * step_;
+    }
+
+private:
+    std::int64_t step_;
 };
 
 // The probes' pieces held from its making to its end: a probe with pieces left stays busy.

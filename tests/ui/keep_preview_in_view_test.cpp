@@ -1,19 +1,20 @@
-// The preview's hold: its second, and where a person watches on while its estimate still
-// computes pieces of the picture, up to its limit; a key ends it at once. The clock is
-// virtual throughout and the probe's pieces are held where it must stay busy, so no
-// verdict hangs on the machine's speed.
+// The preview's hold: its second, and on while its estimate still times pieces of the
+// picture, up to its limit, in a window and headless alike; a key ends it at once. The
+// clock is virtual throughout and the probe's pieces are held where it must stay busy,
+// so no verdict hangs on the machine's speed.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
-#include <thread>
+#include <optional>
 
+#include "engine/estimate.h"
 #include "engine/image_params.h"
 #include "engine/preview.h"
-#include "kit/kit.h"
-#include "host/clock.h"
+#include "engine/row_pool.h"
 #include "host/keyboard.h"
 #include "host/reset.h"
+#include "kit/kit.h"
 #include "support/engine_fixture.h"
 #include "support/watched_backend.h"
 #include "ui/keep_in_view.h"
@@ -31,79 +32,64 @@ protected:
         EngineTest::SetUp();
         RES800();
         RESO.assign("320*200 ");
-        reset_preview_work();
-    }
-    void TearDown() override {
-        reset_preview_work();
-        EngineTest::TearDown();
     }
     // A whole preview, its probe left running.
-    void preview() { ASSERT_TRUE(run_with("wait 1000000\n", DOFRACTAL2)); }
-    // The hold as a window keeps it: how long it took, in microseconds.
-    std::int64_t hold(bool& held, std::int64_t key_after_us = -1) {
-        reset_script();  // no script: the keys come from the backend
-        use_backend(std::make_unique<WatchedBackend>(key_after_us));
-        const std::int64_t from = now_us();
-        held = ui::keep_preview_in_view();
-        return now_us() - from;
-    }
-    // Waits, on the real clock, until the probe has computed every piece it was given.
-    static void let_probe_finish() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (preview_probe_busy() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_FALSE(preview_probe_busy());
+    void preview(Estimate& estimate) {
+        ASSERT_TRUE(run_with("wait 1000000\n", [&] { DOFRACTAL2(&estimate); }));
     }
 };
 
-TEST_F(KeepPreviewTest, APictureTheProbeFinishesIsHeldItsSecond) {
-    preview();
-    let_probe_finish();
-    bool held = false;
-    EXPECT_EQ(hold(held), ui::PREVIEW_SHOWN_US);
-    EXPECT_TRUE(held);
-    end_preview_probe();
-    EXPECT_GT(preview_work_ms(), 0.0);
-}
-
-TEST_F(KeepPreviewTest, ASlowPictureIsHeldWhileItsProbeRunsUpToTheLimit) {
-    HeldProbes held_probes;
-    slow_picture();
-    preview();
-    bool held = false;
-    const std::int64_t took = hold(held);
-    EXPECT_GE(took, ui::PREVIEW_TIMED_US);
-    EXPECT_LT(took, ui::PREVIEW_TIMED_US + 10000);
-    EXPECT_TRUE(held);
-    EXPECT_TRUE(preview_probe_busy());  // the limit ended it, not the probe
-    end_preview_probe();
-    EXPECT_FALSE(preview_probe_busy());
-    EXPECT_GT(preview_work_ms(), 0.0);
-}
-
-TEST_F(KeepPreviewTest, AKeyEndsTheLongerHoldAndIsLeftForTheMenu) {
-    HeldProbes held_probes;
-    slow_picture();
-    preview();
-    bool held = true;
-    const std::int64_t took = hold(held, 1500000);
-    EXPECT_GE(took, 1500000);
-    EXPECT_LT(took, 1500000 + 10000);
-    EXPECT_FALSE(held);
-    EXPECT_TRUE(preview_probe_busy());
-    ASSERT_NE(kbhit(), 0);
-    EXPECT_EQ(getch(), 'x');
-}
-
-TEST_F(KeepPreviewTest, HeadlessTheHoldIsItsSecondWhateverTheProbe) {
-    slow_picture();
-    preview();
-    const std::int64_t from = now_us();
-    EXPECT_TRUE(ui::keep_preview_in_view());
-    // A virtual second: the polls a script sees do not depend on the probe's pace.
-    EXPECT_GE(now_us() - from, ui::PREVIEW_SHOWN_US);
-    EXPECT_LT(now_us() - from, ui::PREVIEW_SHOWN_US + 10000);
-    EXPECT_TRUE(preview_probe_busy());
+TEST_F(KeepPreviewTest, HeldItsSecondAndOnWhileTimingUpToTheLimitAKeyEndsIt) {
+    struct Case {
+        const char* what;
+        bool window;  // a window's clock (virtual here), else the headless one
+        bool slow;    // the probe's pieces held: it is still timing at the limit
+        std::int64_t key_after_us;
+        std::int64_t took_us;
+        bool held;  // no key ended it
+    };
+    const Case cases[] = {
+        {"every piece timed: its second", true, false, -1, ui::PREVIEW_SHOWN_US, true},
+        {"still timing: up to the limit", true, true, -1, ui::PREVIEW_TIMED_US, true},
+        {"headless the same", false, true, -1, ui::PREVIEW_TIMED_US, true},
+        {"headless, every piece timed: its second", false, false, -1, ui::PREVIEW_SHOWN_US, true},
+        {"a key ends it", true, true, 1500000, 1500000, false},
+    };
+    for (const Case& c : cases) {
+        std::optional<HeldProbes> held_probes;
+        if (c.slow) held_probes.emplace();
+        Estimate estimate(shared_worker_pool());
+        if (c.slow) slow_picture();
+        RESO.assign(c.slow ? "1024*768" : "320*200 ");
+        preview(estimate);
+        // Waits, on the real clock, until the probe has timed every piece it was given.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!c.slow && estimate.timing() && std::chrono::steady_clock::now() < until) estimate.give_time(5);
+        EXPECT_EQ(estimate.timing(), c.slow) << c.what;
+        reset_script();  // no script: the keys come from the backend
+        if (c.window) {
+            use_backend(std::make_unique<WatchedBackend>(c.key_after_us));
+        } else {
+            use_backend(make_headless_backend());
+        }
+        const std::int64_t from = now_us();
+        const bool held = ui::keep_preview_in_view(estimate);
+        const std::int64_t took = now_us() - from;
+        EXPECT_GE(took, c.took_us) << c.what;
+        EXPECT_LT(took, c.took_us + 10000) << c.what;
+        EXPECT_EQ(held, c.held) << c.what;
+        EXPECT_EQ(estimate.timing(), c.slow) << c.what;  // the limit ended it, not the probe
+        estimate.end_probe();
+        EXPECT_FALSE(estimate.timing()) << c.what;
+        EXPECT_FALSE(shared_worker_pool().running()) << c.what;
+        EXPECT_GT(estimate.preview_ms(), 0.0) << c.what;
+        if (c.key_after_us >= 0) {
+            ASSERT_NE(kbhit(), 0) << c.what;  // left for the menu
+            EXPECT_EQ(getch(), 'x') << c.what;
+        }
+        restart();
+        RES800();
+    }
 }
 
 }  // namespace
