@@ -106,7 +106,6 @@ bool PictureJob::begin(WorkerPool& pool, const PictureFormula& formula, std::spa
         return false;
     passes_cover_picture_ = counted == frame && covers_each_pixel_once(passes_, output_.width, output_.height);
     scratch_.resize(static_cast<std::size_t>(pool.threads()) + 1);
-    for (Scratch& s : scratch_) s.busy_ns = 0;
     if (!counts) {
         const auto need = static_cast<std::size_t>(rows_per_piece) * static_cast<std::size_t>(widest) + 1;
         for (Scratch& s : scratch_)
@@ -188,11 +187,9 @@ void PictureJob::run_piece(int index, Scratch& scratch) {
     std::uint32_t* result = counts ? counts_.data() + count_at_[static_cast<std::size_t>(first)] + piece.column
                                    : scratch.counts.data();
     std::uint32_t* steps = steps_kept_ ? steps_.data() + (result - counts_.data()) : nullptr;
-    const auto began = timed_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     const bool whole = count_rows(formula_.fractaltype, pass.columns.data() + piece.column, piece.columns,
                                   pass.rows.data() + piece.row, piece.rows, formula_.iter, formula_.g, result, stop_,
                                   steps);
-    if (timed_) scratch.busy_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count();
     // A row stopped half way is never shown, nor one that ends after the stop.
     if (!whole || stopped()) return;
     const bool ends_row = piece.column + piece.columns == static_cast<int>(pass.columns.size());
@@ -260,12 +257,6 @@ bool PictureJob::sleep_until(int sleeper, int slice_ms) {
     }
     sleeper_.store(-1);
     return done();
-}
-
-double PictureJob::busy_ms() const {
-    std::int64_t ns = 0;
-    for (const Scratch& s : scratch_) ns += s.busy_ns;
-    return static_cast<double>(ns) / 1e6;
 }
 
 PictureJob::RowPlace PictureJob::place_of(int row) const {

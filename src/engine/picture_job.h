@@ -146,11 +146,6 @@ public:
     // passes leave pixels out.
     bool show_picture() const;
 
-    // Pieces timed from the next begin on (or not): the time every thread spends in the
-    // kernels is added up.
-    void time_pieces(bool on) { timed_ = on; }
-    // The kernels' time of every thread since begin, in milliseconds.
-    double busy_ms() const;
     // With counts output, the steps every point took are kept beside its count from the
     // next begin on (or not).
     void keep_steps(bool on) { steps_wanted_ = on; }
@@ -172,7 +167,6 @@ private:
     };
     struct alignas(64) Scratch {
         JobBuffer<std::uint32_t> counts;
-        std::int64_t busy_ns = 0;  // time inside the kernels, when the pieces are timed
     };
 
     void run_piece(int index, Scratch& scratch);
@@ -201,7 +195,6 @@ private:
     bool pieces_short_ = false;  // no piece can take long, even at the cap
     std::vector<Scratch> scratch_;  // one per worker, the caller's first
 
-    bool timed_ = false;
     bool steps_wanted_ = false;
     bool steps_kept_ = false;  // in this job
     std::atomic<bool> own_stop_{false};
