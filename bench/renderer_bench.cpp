@@ -23,25 +23,25 @@
 
 #include "anim/animation_menu.h"
 #include "anim/animation_model.h"
-#include "host/closing.h"
-#include "host/host.h"
-#include "kit/display.h"
-#include "kit/kit.h"
+#include "engine/estimate.h"
 #include "engine/formulas.h"
-#include "scenes.h"
 #include "engine/image_params.h"
 #include "engine/kernels.h"
 #include "engine/passes.h"
 #include "engine/picture_job.h"
-#include "engine/estimate.h"
 #include "engine/preview.h"
-#include "engine/timing.h"
 #include "engine/program_state.h"
 #include "engine/renderer.h"
 #include "engine/row_handoff.h"
 #include "engine/row_pool.h"
+#include "engine/timing.h"
+#include "host/closing.h"
+#include "host/host.h"
 #include "host/input.h"
 #include "host/script.h"
+#include "kit/display.h"
+#include "kit/kit.h"
+#include "scenes.h"
 #include "ui/keep_in_view.h"
 
 namespace {
@@ -159,7 +159,8 @@ bool kernel_scene(const Scene& s) {
     const Timing t = time_fast([&] { fast_counts(s, passes, fast); });
     const bool identical = fast == reference;
     char extra[64];
-    std::snprintf(extra, sizeof extra, " fast_giter_per_s=%.2f", reference_steps(reference, s.iter) / (t.best_ms * 1e-3) / 1e9);
+    std::snprintf(extra, sizeof extra, " fast_giter_per_s=%.2f",
+                  reference_steps(reference, s.iter) / (t.best_ms * 1e-3) / 1e9);
     print_line(s.name, ref_ms, t, extra, identical);
     return identical;
 }
@@ -410,10 +411,11 @@ void animation_estimate_line(const EstimateView& v, const char* reso, int frames
         ratios.add(estimate_ms / run_ms);
         headless_ratios.add(headless_ms / run_ms);
     }
-    std::printf("estimate animation=%s reso=%.4s iter=%.0f frames=%d zoom_by=%g iter_by=%g precalc_ms=%.0f "
-                "headless_precalc_ms=%.0f run_ms=%.0f estimate_ms=%.0f ratio=%.2f headless_ratio=%.2f\n",
-                v.scene.name, reso, v.scene.iter, frames, zoom_by, iter_by, precalc_ms, headless_precalc_ms, run_ms,
-                estimate_ms, estimate_ms / run_ms, headless_ms / run_ms);
+    std::printf(
+        "estimate animation=%s reso=%.4s iter=%.0f frames=%d zoom_by=%g iter_by=%g precalc_ms=%.0f "
+        "headless_precalc_ms=%.0f run_ms=%.0f estimate_ms=%.0f ratio=%.2f headless_ratio=%.2f\n",
+        v.scene.name, reso, v.scene.iter, frames, zoom_by, iter_by, precalc_ms, headless_precalc_ms, run_ms,
+        estimate_ms, estimate_ms / run_ms, headless_ms / run_ms);
     std::fflush(stdout);
 }
 
@@ -463,11 +465,11 @@ bool estimate_lines(const std::string& only, double cap_factor, const fs::path& 
                 headless_ratios.add(headless.estimate_ms / render);
                 dots_ratios.add(dots_ms / render);
             }
-            std::printf("estimate view=%s reso=%.4s iter=%.0f render_ms=%.0f estimate_ms=%.0f ratio=%.2f "
-                        "headless_ratio=%.2f dots_ratio=%.2f ran_ratio=%.2f precalc_ms=%.0f headless_precalc_ms=%.0f\n",
-                        v.scene.name, reso, v.scene.iter, render, real.estimate_ms, real.estimate_ms / render,
-                        headless.estimate_ms / render, dots_ms / render, ran_ms / render, real.precalc_ms,
-                        headless.precalc_ms);
+            std::printf(
+                "estimate view=%s reso=%.4s iter=%.0f render_ms=%.0f estimate_ms=%.0f ratio=%.2f "
+                "headless_ratio=%.2f dots_ratio=%.2f ran_ratio=%.2f precalc_ms=%.0f headless_precalc_ms=%.0f\n",
+                v.scene.name, reso, v.scene.iter, render, real.estimate_ms, real.estimate_ms / render,
+                headless.estimate_ms / render, dots_ms / render, ran_ms / render, real.precalc_ms, headless.precalc_ms);
             std::fflush(stdout);
         }
     std::printf("estimates over 500 ms:");
@@ -545,10 +547,10 @@ int main(int argc, char** argv) {
     };
     if (estimates) {
         return with_scratch([&](const fs::path& scratch) {
-                   if (estimate_lines(only, cap_factor, scratch)) return true;
-                   std::fprintf(stderr, "unknown view %s\n", only.c_str());
-                   return false;
-               })
+            if (estimate_lines(only, cap_factor, scratch)) return true;
+            std::fprintf(stderr, "unknown view %s\n", only.c_str());
+            return false;
+        })
                    ? 0
                    : 2;
     }

@@ -8,10 +8,10 @@
 
 #include "engine/animation_values.h"
 #include "fuzz_support.h"
-#include "view_checks.h"
 #include "kit/kit.h"
 #include "render/animation_file.h"
 #include "render/deep_view.h"
+#include "view_checks.h"
 
 namespace {
 

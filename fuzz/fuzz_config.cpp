@@ -41,7 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& path : FILENAMES2) check_bounded(path);
     check_bounded(vx::cd::DEVNAME);
     if (!complete) return 0;
-    for (const auto& path : FILENAMES2)
-        (void)vx::host::dos_to_host_path(path.view());
+    for (const auto& path : FILENAMES2) (void)vx::host::dos_to_host_path(path.view());
     return 0;
 }

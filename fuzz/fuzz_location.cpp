@@ -9,11 +9,11 @@
 #include <toml++/toml.h>
 
 #include "fuzz_support.h"
-#include "view_checks.h"
 #include "kit/kit.h"
 #include "render/deep_view.h"
 #include "render/location.h"
 #include "render/toml_reading.h"
+#include "view_checks.h"
 
 namespace {
 
@@ -32,13 +32,17 @@ void check_same_as_toml(const std::string& text, const View& view) {
     } catch (const toml::parse_error&) {
         check(false, "toml++ reads what we read");
     }
-    const std::pair<const char*, double> values[] = {
-        {"p", view.p.value}, {"q", view.q.value}, {"zoom", view.zoom.value}, {"iter", view.iter.value}, {"x", view.x.value}};
+    const std::pair<const char*, double> values[] = {{"p", view.p.value},
+                                                     {"q", view.q.value},
+                                                     {"zoom", view.zoom.value},
+                                                     {"iter", view.iter.value},
+                                                     {"x", view.x.value}};
     for (const auto& [key, value] : values) {
         const toml::node* node = table.get(key);
         if (node == nullptr) continue;
         if (const auto* f = node->as_floating_point()) check(f->get() == value, "floats as toml++ reads them");
-        if (const auto* i = node->as_integer()) check(static_cast<double>(i->get()) == value, "integers as toml++ reads them");
+        if (const auto* i = node->as_integer())
+            check(static_cast<double>(i->get()) == value, "integers as toml++ reads them");
     }
 }
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "kit/kit.h"
 #include "host/dos_path.h"
 #include "host/pictures.h"
+#include "kit/kit.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "kit/kit.h"
 #include "host/script.h"
+#include "kit/kit.h"
 
 namespace {
 using namespace vx::kit;
@@ -43,17 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case ScriptStep::Kind::press:
                 check(step.buttons >= 1 && step.buttons <= 3, "buttons are left, right or both");
                 break;
-            case ScriptStep::Kind::release:
-                break;
-            case ScriptStep::Kind::wait:
-                check(step.count >= 0, "a wait is not negative");
-                break;
-            case ScriptStep::Kind::idle:
-                check(step.count >= 1, "an idle waits for a poll at least");
-                break;
-            case ScriptStep::Kind::shot:
-                check(!step.path.empty(), "a shot names its file");
-                break;
+            case ScriptStep::Kind::release: break;
+            case ScriptStep::Kind::wait: check(step.count >= 0, "a wait is not negative"); break;
+            case ScriptStep::Kind::idle: check(step.count >= 1, "an idle waits for a poll at least"); break;
+            case ScriptStep::Kind::shot: check(!step.path.empty(), "a shot names its file"); break;
         }
     }
     return 0;

@@ -6,8 +6,8 @@
 
 #include "cd/driver.h"
 #include "fuzz_support.h"
-#include "kit/kit.h"
 #include "host/machine.h"
+#include "kit/kit.h"
 
 namespace {
 using namespace vx::kit;
@@ -18,10 +18,9 @@ struct Answers {
     Machine m;
     int vga = 0;
     bool operator==(const Answers& o) const {
-        return m.mouse_buttons == o.m.mouse_buttons && m.mouse_type == o.m.mouse_type &&
-               m.mouse_irq == o.m.mouse_irq && m.mouse_major == o.m.mouse_major &&
-               m.mouse_minor == o.m.mouse_minor && m.cpu == o.m.cpu && m.video_kb == o.m.video_kb &&
-               vga == o.vga;
+        return m.mouse_buttons == o.m.mouse_buttons && m.mouse_type == o.m.mouse_type && m.mouse_irq == o.m.mouse_irq &&
+               m.mouse_major == o.m.mouse_major && m.mouse_minor == o.m.mouse_minor && m.cpu == o.m.cpu &&
+               m.video_kb == o.m.video_kb && vga == o.vga;
     }
 };
 

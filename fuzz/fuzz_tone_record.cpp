@@ -14,8 +14,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "kit/kit.h"
 #include "host/sound_file.h"
+#include "kit/kit.h"
 
 namespace {
 using namespace vx::kit;

@@ -67,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(saved.width >= 1 && saved.height >= 1, "a picture has pixels");
     check(saved.location.palette.colours.has_value(), "the picture's own palette");
-    if (record && std::memcmp(data, "\x89PNG", 4) != 0) check(vx::render::record_of(saved.location.view) == *record, "the PCX's record");
+    if (record && std::memcmp(data, "\x89PNG", 4) != 0)
+        check(vx::render::record_of(saved.location.view) == *record, "the PCX's record");
     return 0;
 }

@@ -48,7 +48,8 @@ std::string picture(int width, int height, const std::vector<std::uint8_t>& pixe
 std::vector<std::uint8_t> high_values(int width, int height) {
     std::vector<std::uint8_t> pixels;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels.push_back(static_cast<std::uint8_t>(x < 20 ? 0xC5 : 0xC0 + (x + y) % 64));
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(static_cast<std::uint8_t>(x < 20 ? 0xC5 : 0xC0 + (x + y) % 64));
     return pixels;
 }
 
@@ -226,9 +227,13 @@ int main(int argc, char** argv) {
     const struct {
         const char* target;
         void (*make)(const fs::path&);
-    } makers[] = {{"fuzz_pcx", pcx_seeds}, {"fuzz_script", script_seeds}, {"fuzz_settings", settings_seeds},
-                   {"fuzz_tone_record", tone_record_seeds}, {"fuzz_view_record", view_record_seeds},
-                   {"fuzz_location", deep_toml_seeds}, {"fuzz_animation", deep_toml_seeds}};
+    } makers[] = {{"fuzz_pcx", pcx_seeds},
+                  {"fuzz_script", script_seeds},
+                  {"fuzz_settings", settings_seeds},
+                  {"fuzz_tone_record", tone_record_seeds},
+                  {"fuzz_view_record", view_record_seeds},
+                  {"fuzz_location", deep_toml_seeds},
+                  {"fuzz_animation", deep_toml_seeds}};
     for (const auto& maker : makers) {
         std::error_code ec;
         fs::create_directories(out / maker.target, ec);

@@ -23,8 +23,11 @@ inline void check_problem(const render::Problem& problem, const char* file_name)
 // is valid for the deep path, as its text says).
 inline void check_view(const render::View& view) {
     check(view.formula >= 1 && view.formula <= 5, "a formula 1..5");
-    const std::pair<const char*, double> values[] = {
-        {"p", view.p.value}, {"q", view.q.value}, {"zoom", view.zoom.value}, {"iter", view.iter.value}, {"x", view.x.value}};
+    const std::pair<const char*, double> values[] = {{"p", view.p.value},
+                                                     {"q", view.q.value},
+                                                     {"zoom", view.zoom.value},
+                                                     {"iter", view.iter.value},
+                                                     {"x", view.x.value}};
     std::string why;
     for (const auto& [key, value] : values)
         check(!render::view_value_problem(key, value) ||

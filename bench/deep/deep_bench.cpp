@@ -29,8 +29,7 @@ constexpr Scene scenes[] = {
      "9.999999999999999999999999883844933490464246318848508082597952304781892577787564672e-1", "1e50", 20000},
     // Inside a minibrot of period 18774 in the seahorse valley: every pixel runs to the
     // cap, the case where skipping steps matters most.
-    {"inside", formula_mandel,
-     "-8.8039158089608633804411016028008722618734185214491723478669259943630464e-1",
+    {"inside", formula_mandel, "-8.8039158089608633804411016028008722618734185214491723478669259943630464e-1",
      "-2.1956049484914863638732589164247396482119813379725536045433973709142280e-1", "1e50", 20000},
     // c = i at zoom 1e400: the differences need exponents of their own.
     {"extended", formula_mandel, "0", "1", "1e400", 5000},
@@ -57,7 +56,8 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--no-compare") == 0) {
             compare = false;
         } else {
-            std::fprintf(stderr, "usage: vorbelix-deep-bench [--scene NAME] [--threads N] [--size WxH] [--no-compare]\n");
+            std::fprintf(stderr,
+                         "usage: vorbelix-deep-bench [--scene NAME] [--threads N] [--size WxH] [--no-compare]\n");
             return 2;
         }
     }
@@ -84,19 +84,22 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", s.name, error.c_str());
             return 1;
         }
-        const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double total =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         long inside = 0;
         double sum = 0;
         for (std::uint32_t k : with) {
             inside += k == 0;
             sum += k == 0 ? v.iter : k;
         }
-        std::printf("%-9s %dx%d zoom %s ITER %.0f: %.0f ms in all, reference orbit %.0f ms (%ld steps, %d bits), "
-                    "pixels %.0f ms on %d threads; %.1f %% at the cap, %.0f steps a pixel; steps %.3g done, %.3g skipped, %.3g rebases%s\n",
-                    s.name, width, height, s.zoom, s.iter, total, a.reference_ms, a.reference_length, a.precision,
-                    a.pixels_ms, a.threads, 100.0 * static_cast<double>(inside) / static_cast<double>(with.size()),
-                    sum / static_cast<double>(with.size()), static_cast<double>(a.steps), static_cast<double>(a.skipped), static_cast<double>(a.rebases),
-                    a.extended ? ", extended exponents" : "");
+        std::printf(
+            "%-9s %dx%d zoom %s ITER %.0f: %.0f ms in all, reference orbit %.0f ms (%ld steps, %d bits), "
+            "pixels %.0f ms on %d threads; %.1f %% at the cap, %.0f steps a pixel; steps %.3g done, %.3g skipped, %.3g "
+            "rebases%s\n",
+            s.name, width, height, s.zoom, s.iter, total, a.reference_ms, a.reference_length, a.precision, a.pixels_ms,
+            a.threads, 100.0 * static_cast<double>(inside) / static_cast<double>(with.size()),
+            sum / static_cast<double>(with.size()), static_cast<double>(a.steps), static_cast<double>(a.skipped),
+            static_cast<double>(a.rebases), a.extended ? ", extended exponents" : "");
         if (!compare) continue;
         hooks.approximation = false;
         Stats b;

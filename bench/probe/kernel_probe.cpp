@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "../scenes.h"
 #include "engine/formulas.h"
 #include "engine/kernels.h"
-#include "../scenes.h"
 #include "engine/passes.h"
 
 namespace {
@@ -95,20 +95,20 @@ bool run_scene(const Scene& s, const Options& o) {
         for (int i = 0; i < 4; ++i) {
             const PassPlan& pass = passes[i];
             const int n = static_cast<int>(pass.columns.size());
-            on_threads(static_cast<int>(std::thread::hardware_concurrency()), static_cast<int>(pass.rows.size()),
-                       [&](int r) {
-                           for (int x = 0; x < n; ++x) {
-                               Orbit orbit;
-                               calc_point(s.fractaltype, pass.columns[x], pass.rows[r], s.iter, 1.0, orbit);
-                               if (static_cast<std::uint32_t>(orbit.K) != counts[i][static_cast<std::size_t>(r) * n + x])
-                                   differ.fetch_add(1);
-                           }
-                       });
+            on_threads(
+                static_cast<int>(std::thread::hardware_concurrency()), static_cast<int>(pass.rows.size()), [&](int r) {
+                    for (int x = 0; x < n; ++x) {
+                        Orbit orbit;
+                        calc_point(s.fractaltype, pass.columns[x], pass.rows[r], s.iter, 1.0, orbit);
+                        if (static_cast<std::uint32_t>(orbit.K) != counts[i][static_cast<std::size_t>(r) * n + x])
+                            differ.fetch_add(1);
+                    }
+                });
         }
         verdict = differ == 0 ? "yes" : "no(" + std::to_string(differ.load()) + ")";
     }
-    std::printf("scene=%s best_ms=%.2f worst_ms=%.2f giter_per_s=%.2f threads=%d batch=%d identical=%s\n", s.name,
-                best, worst, steps / (best * 1e-3) / 1e9, o.threads, o.batch, verdict.c_str());
+    std::printf("scene=%s best_ms=%.2f worst_ms=%.2f giter_per_s=%.2f threads=%d batch=%d identical=%s\n", s.name, best,
+                worst, steps / (best * 1e-3) / 1e9, o.threads, o.batch, verdict.c_str());
     std::fflush(stdout);
     return verdict.rfind("no", 0) != 0;
 }
@@ -119,12 +119,18 @@ int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--scene" && i + 1 < argc) o.only = argv[++i];
-        else if (a == "--path" && i + 1 < argc) o.path = argv[++i];
-        else if (a == "--threads" && i + 1 < argc) o.threads = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--batch" && i + 1 < argc) o.batch = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--runs" && i + 1 < argc) o.runs = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--check") o.check = true;
+        if (a == "--scene" && i + 1 < argc)
+            o.only = argv[++i];
+        else if (a == "--path" && i + 1 < argc)
+            o.path = argv[++i];
+        else if (a == "--threads" && i + 1 < argc)
+            o.threads = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--batch" && i + 1 < argc)
+            o.batch = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--runs" && i + 1 < argc)
+            o.runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--check")
+            o.check = true;
         else {
             std::fprintf(stderr,
                          "usage: kernel-probe [--scene NAME] [--path NAME] [--threads N] [--batch ROWS] [--runs N] "

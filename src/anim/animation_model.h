@@ -2,7 +2,6 @@
 // base name of the frame files, and the estimated and measured times of a run.
 #pragma once
 
-
 namespace vx::anim {
 
 struct AnimationFrames {

@@ -42,10 +42,9 @@ void frame_section(const char* title, int top, double p, double q, double iter, 
 
 void DRAWANIMINFO() {
     FrameTexts start, stop;
-    frame_section("Animation startframe values", 0, PANIMSTART, QANIMSTART, ITERANIMSTART, ZOOMANIMSTART,
-                  GANIMSTART, start);
-    frame_section("Animation endframe values", 115, PANIMSTOP, QANIMSTOP, ITERANIMSTOP, ZOOMANIMSTOP, GANIMSTOP,
-                  stop);
+    frame_section("Animation startframe values", 0, PANIMSTART, QANIMSTART, ITERANIMSTART, ZOOMANIMSTART, GANIMSTART,
+                  start);
+    frame_section("Animation endframe values", 115, PANIMSTOP, QANIMSTOP, ITERANIMSTOP, ZOOMANIMSTOP, GANIMSTOP, stop);
 
     DRWBOX(SET, 255, 490, 230, MAXX, 250);
     menu_text("Animation values", 520, 234);
@@ -57,8 +56,7 @@ void DRAWANIMINFO() {
     menu_text("Estimated time:", 516, 270);
     time_row(HTIME3, TEMP_TIME8, ELAPSED_TIME3, 638, 270, timestringh, TEMPSTRING, TIMESTRING);
     menu_text("Calculation time:", 500, 285);
-    time_row(HTIME4, TEMP_TIME10, ELAPSED_TIME4, 638, 285, timestringh2, TEMPSTRING2,
-             TIMESTRING2);
+    time_row(HTIME4, TEMP_TIME10, ELAPSED_TIME4, 638, 285, timestringh2, TEMPSTRING2, TIMESTRING2);
 }
 
 }  // namespace vx::anim

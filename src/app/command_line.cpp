@@ -58,8 +58,7 @@ void MAIN(int argc, char** argv) {
             start_in_window();
             BEZIER();
             std::exit(0);
-        case Command::cd_nothing:
-            std::exit(0);
+        case Command::cd_nothing: std::exit(0);
         case Command::cd_play:
             // No exit handler on these paths: the screen is never touched.
             check_cd_setting();

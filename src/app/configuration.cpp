@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/image_params.h"
 #include "cd/player.h"
+#include "engine/image_params.h"
 #include "engine/palettes.h"
 #include "host/clock.h"
 #include "host/console.h"
@@ -166,8 +166,9 @@ void LOADFILES() {
     const bool complete = file != nullptr && scan_configuration(file);
     if (file != nullptr) std::fclose(file);
     if (!complete) {
-        std::printf("Error: Can't read vorbelix.cfg! It must name ten palettes (name=palettes\\file.map) and "
-                    "the CD drive (cdrom=D).\n");
+        std::printf(
+            "Error: Can't read vorbelix.cfg! It must name ten palettes (name=palettes\\file.map) and "
+            "the CD drive (cdrom=D).\n");
         std::exit(1);
     }
     PALETTE.assign(FILENAMES[0].text, 13);

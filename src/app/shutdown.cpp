@@ -11,8 +11,8 @@
 #include "host/console.h"
 #include "host/keyboard.h"
 #include "host/mouse.h"
-#include "kit/kit.h"
 #include "host/speaker.h"
+#include "kit/kit.h"
 #include "ui/title_picture.h"
 
 namespace vx::app {

@@ -79,7 +79,8 @@ Answer CdromDisc::play_audio(std::int32_t start, std::int32_t count) {
     const std::int64_t end = static_cast<std::int64_t>(start) + count;
     host::CdromMsf from;
     host::CdromMsf to;
-    if (count < 0 || end > std::numeric_limits<std::int32_t>::max() || !msf_of_hsg(start, from) || !msf_of_hsg(static_cast<std::int32_t>(end), to))
+    if (count < 0 || end > std::numeric_limits<std::int32_t>::max() || !msf_of_hsg(start, from) ||
+        !msf_of_hsg(static_cast<std::int32_t>(end), to))
         return Answer::sector_not_found;
     return answer_of(device_->play(from, to));
 }

@@ -63,8 +63,7 @@ Answer ioctl_input(Disc& disc, std::span<unsigned char> block) {
             if (answer == Answer::done) write_block(block, info);
             return answer;
         }
-        default:
-            return Answer::unknown_command;
+        default: return Answer::unknown_command;
     }
 }
 
@@ -101,10 +100,8 @@ Answer serve(Disc& disc, std::uint8_t command, std::span<unsigned char> packet,
             if (!sector_of(req.am, static_cast<std::uint32_t>(req.Strsect), start)) return Answer::general_failure;
             return disc.play_audio(start, req.Nsect);
         }
-        case stop_audio_command:
-            return disc.stop_audio();
-        default:
-            return Answer::unknown_command;
+        case stop_audio_command: return disc.stop_audio();
+        default: return Answer::unknown_command;
     }
 }
 

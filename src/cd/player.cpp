@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-
 namespace vx::cd {
 
 namespace {

@@ -11,8 +11,8 @@
 namespace vx::cd {
 
 struct CdPlayer {
-    int DEVICE = 0;   // drive number, 0 = A
-    int PLAYING = 0;  // 1: audio off, the next PLAYCD plays; 0: audio on, the next PLAYCD stops
+    int DEVICE = 0;             // drive number, 0 = A
+    int PLAYING = 0;            // 1: audio off, the next PLAYCD plays; 0: audio on, the next PLAYCD stops
     std::int32_t HSLDOUT = 0;   // lead-out sector: the end of the disc
     std::int32_t STRTSECT = 0;  // where the current track starts
     std::int32_t NSECT = 0;     // sectors from there to the end of the disc
@@ -32,10 +32,10 @@ inline constinit FixedText<80>& DEVNAME = cd_player.DEVNAME;
 void PLAYCD();
 
 // The main menu's CD keys.
-void cd_key_s();                 // 's': toggle, from track 1
-void cd_key_next();              // '+': the next track
-void cd_key_previous();          // '-': the previous track
-void cd_key_track(int digit);    // '0'..'9' as 0..9: that track, 0 meaning 10
+void cd_key_s();               // 's': toggle, from track 1
+void cd_key_next();            // '+': the next track
+void cd_key_previous();        // '-': the previous track
+void cd_key_track(int digit);  // '0'..'9' as 0..9: that track, 0 meaning 10
 
 // TRACKSTRING for the current track, as the status row shows it.
 void fill_trackstring();

@@ -10,8 +10,7 @@
 
 namespace vx::cd {
 
-static_assert(std::endian::native == std::endian::little,
-              "the packets are little-endian and are filled in place");
+static_assert(std::endian::native == std::endian::little, "the packets are little-endian and are filled in place");
 
 // Command codes of the request header.
 inline constexpr std::uint8_t ioctl_input_command = 3;

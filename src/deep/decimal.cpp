@@ -27,8 +27,8 @@ void take_digits(std::string_view text, std::size_t& at, Underscores underscores
     while (at < text.size()) {
         if (is_digit(text[at])) {
             digits.push_back(text[at++]);
-        } else if (underscores == Underscores::between_digits && text[at] == '_' && at > from &&
-                   at + 1 < text.size() && is_digit(text[at + 1])) {
+        } else if (underscores == Underscores::between_digits && text[at] == '_' && at > from && at + 1 < text.size() &&
+                   is_digit(text[at + 1])) {
             ++at;
         } else {
             break;
@@ -148,13 +148,13 @@ Decimal Decimal::from_double(double value) {
 double Decimal::to_double() const {
     if (digits_.empty()) return negative_ ? -0.0 : 0.0;
     // Far outside the double range the text need not be read at all.
-    if (point_ > 400) return negative_ ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (point_ > 400)
+        return negative_ ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     if (point_ < -400) return negative_ ? -0.0 : 0.0;
     const std::string plain = digits_ + "e" + std::to_string(point_ - static_cast<long>(digits_.size()));
     double value = 0.0;
     const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    if (result.ec == std::errc::result_out_of_range)
-        value = point_ > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    if (result.ec == std::errc::result_out_of_range) value = point_ > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     return negative_ ? -value : value;
 }
 
@@ -191,8 +191,7 @@ std::string zoom_problem(const DecimalText& read, Decimal& out) {
     Decimal d;
     if (std::string why = Decimal::problem(read, d); !why.empty()) return why;
     if (d.is_zero() || d.negative()) return "must be above 0";
-    if (d.magnitude_above_power(max_zoom_power))
-        return "is past the deepest zoom, 1e" + std::to_string(max_zoom_power);
+    if (d.magnitude_above_power(max_zoom_power)) return "is past the deepest zoom, 1e" + std::to_string(max_zoom_power);
     if (d.magnitude_below_power(min_zoom_power))
         return "is below the smallest zoom, 1e" + std::to_string(min_zoom_power);
     out = std::move(d);

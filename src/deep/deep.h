@@ -23,10 +23,10 @@ namespace vx::deep {
 
 // ---- Numbers ------------------------------------------------------------------------
 
-inline constexpr int max_digits = 5000;          // digits in the mantissa of one number
-inline constexpr long max_exponent = 1000000;    // |exponent| after the e
-inline constexpr int max_zoom_power = 2000;      // zoom up to 1e2000
-inline constexpr int min_zoom_power = -300;      // zoom from 1e-300
+inline constexpr int max_digits = 5000;           // digits in the mantissa of one number
+inline constexpr long max_exponent = 1000000;     // |exponent| after the e
+inline constexpr int max_zoom_power = 2000;       // zoom up to 1e2000
+inline constexpr int min_zoom_power = -300;       // zoom from 1e-300
 inline constexpr int max_coordinate_power = 300;  // |P|, |Q| below 1e300
 
 // The one reading of decimal text, under every number the programs take (the command
@@ -76,8 +76,8 @@ public:
     // The value is 0.d1d2d3... x 10^decimal_exponent() with d1 != 0 (0 for zero).
     long decimal_exponent() const { return point_; }
     // Exact comparisons of |value| with 10^power.
-    bool magnitude_below_power(long power) const;   // |value| < 10^power
-    bool magnitude_above_power(long power) const;   // |value| > 10^power
+    bool magnitude_below_power(long power) const;  // |value| < 10^power
+    bool magnitude_above_power(long power) const;  // |value| > 10^power
     // The value as digits and an exponent without a decimal point ("-12345e-4"), for
     // readers that would take the point from the locale.
     std::string plain_text() const;
@@ -135,8 +135,8 @@ bool needs_deep(const View& view);
 // plane size derived as the explorer derives it: (1 / zoom) * 5.4 and (1 / zoom) * 4.0.
 engine::FrameView double_view(const View& view);
 
-inline constexpr int max_side = 65536;     // pixels each way
-inline constexpr double max_iter = 1e9;    // the largest cap
+inline constexpr int max_side = 65536;   // pixels each way
+inline constexpr double max_iter = 1e9;  // the largest cap
 
 // Empty when the deep path can render `view`, else the one-line reason ("Mandelbrot zX"
 // and "Mandelbrot cos" have no deep path, a size or cap out of range).
@@ -158,20 +158,20 @@ struct Hooks {
     const std::atomic<bool>* stop = nullptr;
     // Called on the calling thread now and then and at the end: rows done of all rows.
     std::function<void(long rows_done, long rows_total)> progress;
-    int threads = 0;  // workers on a pool of their own; 0: the shared pool, one per core
+    int threads = 0;            // workers on a pool of their own; 0: the shared pool, one per core
     bool approximation = true;  // skip iterations with bilinear approximation where it holds
 };
 
 struct Stats {
-    double reference_ms = 0.0;   // the high-precision orbit at the centre
-    double pixels_ms = 0.0;      // every pixel against it
-    int precision = 0;           // bits of the reference
-    long reference_length = 0;   // steps of the reference orbit
-    bool extended = false;       // differences held with a separate exponent
-    int threads = 0;             // workers that ran
-    std::uint64_t steps = 0;     // perturbation steps done one by one
-    std::uint64_t skipped = 0;   // steps skipped by approximation
-    std::uint64_t rebases = 0;   // times a pixel went back to the start of the reference
+    double reference_ms = 0.0;     // the high-precision orbit at the centre
+    double pixels_ms = 0.0;        // every pixel against it
+    int precision = 0;             // bits of the reference
+    long reference_length = 0;     // steps of the reference orbit
+    bool extended = false;         // differences held with a separate exponent
+    int threads = 0;               // workers that ran
+    std::uint64_t steps = 0;       // perturbation steps done one by one
+    std::uint64_t skipped = 0;     // steps skipped by approximation
+    std::uint64_t rebases = 0;     // times a pixel went back to the start of the reference
     bool short_of_memory = false;  // a worker could not have the memory for its row
 };
 

@@ -9,7 +9,7 @@
 namespace vx::deep {
 
 struct FloatExp {
-    double m = 0.0;       // 0, or 0.5 <= |m| < 1
+    double m = 0.0;  // 0, or 0.5 <= |m| < 1
     std::int64_t e = 0;
 
     FloatExp() = default;

@@ -14,8 +14,8 @@ constexpr long look_every = 4096;
 
 // Where a pixel is between two stretches of its steps.
 struct Walk {
-    long n = 0;  // steps done: the explorer's K
-    long m = 0;  // where the pixel is on the reference
+    long n = 0;             // steps done: the explorer's K
+    long m = 0;             // where the pixel is on the reference
     double dx = 0, dy = 0;  // its difference from the reference, in doubles
     FloatExp ex, ey;        // the same while it needs an exponent of its own
     bool ext = false;       // which of the two holds it
@@ -201,8 +201,8 @@ bool count(const Perturbation& k, const FloatExp& cxe, const FloatExp& cye, Pixe
     Walk w;
     w.ext = k.extended;
     std::uint32_t result = 0;
-    while (!(w.ext ? stretch<Formula, FloatExp>(k, cxe, cye, w, result)
-                   : stretch<Formula, double>(k, cx, cy, w, result)))
+    while (
+        !(w.ext ? stretch<Formula, FloatExp>(k, cxe, cye, w, result) : stretch<Formula, double>(k, cx, cy, w, result)))
         if (k.stop != nullptr && k.stop->load(std::memory_order_relaxed)) return false;
     counters.steps += w.counters.steps;
     counters.skipped += w.counters.skipped;

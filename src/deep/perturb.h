@@ -27,9 +27,9 @@ struct PixelCounters {
 struct Perturbation {
     int fractaltype = 1;
     const ReferenceOrbit* reference = nullptr;
-    const Bla* bla = nullptr;   // null: every step one by one
-    long nmax = 1;              // the first whole number of steps not below ITER (at least 1)
-    bool extended = false;      // differences may need exponents of their own
+    const Bla* bla = nullptr;                 // null: every step one by one
+    long nmax = 1;                            // the first whole number of steps not below ITER (at least 1)
+    bool extended = false;                    // differences may need exponents of their own
     const std::atomic<bool>* stop = nullptr;  // looked at every few thousand steps; may be null
 };
 

@@ -12,7 +12,10 @@ namespace vx::deep {
 
 class Real {
 public:
-    explicit Real(long bits) { mpfr_init2(value_, bits); mpfr_set_zero(value_, 1); }
+    explicit Real(long bits) {
+        mpfr_init2(value_, bits);
+        mpfr_set_zero(value_, 1);
+    }
     Real(long bits, const Decimal& d) : Real(bits) { set(d); }
     Real(long bits, double d) : Real(bits) { mpfr_set_d(value_, d, MPFR_RNDN); }
     Real(const Real& other) : Real(mpfr_get_prec(other.value_)) { mpfr_set(value_, other.value_, MPFR_RNDN); }

@@ -17,9 +17,9 @@ struct RefPoint {
 };
 
 struct ReferenceOrbit {
-    std::vector<RefPoint> z;                        // Z_0 = 0, Z_1 = c, ...
-    std::vector<FloatExp> ext_x, ext_y;             // the same with exponents, when asked for
-    bool escaped = false;                           // the last point is outside the circle
+    std::vector<RefPoint> z;             // Z_0 = 0, Z_1 = c, ...
+    std::vector<FloatExp> ext_x, ext_y;  // the same with exponents, when asked for
+    bool escaped = false;                // the last point is outside the circle
     long last() const { return static_cast<long>(z.size()) - 1; }
 };
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -134,25 +134,29 @@ bool render_rows(const View& view, const Hooks& hooks, Stats* stats, std::string
     std::unique_ptr<engine::WorkerPool> own;
     if (hooks.threads > 0) own = std::make_unique<engine::WorkerPool>(hooks.threads);
     engine::WorkerPool& pool = own ? *own : engine::shared_worker_pool();
-    st.threads = run_rows(pool, height, hooks.stop, hooks.progress, [&](int y) {
-        PixelCounters c;
-        // Nothing a worker allocates may throw: that would end the program.
-        const std::unique_ptr<std::uint32_t[]> line(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(width)]);
-        if (!line) {
-            short_of_memory.store(true);
-            return false;
-        }
-        bool whole = true;
-        for (int x = 0; x < width && whole; ++x)
-            whole = perturbed_count(k, column[static_cast<std::size_t>(x)], row[static_cast<std::size_t>(y)], c,
-                                    line[static_cast<std::size_t>(x)]);
-        // A row cut short by the stop flag is never handed on as if it were whole.
-        if (whole) row_done(y, line.get());
-        steps += c.steps;
-        skipped += c.skipped;
-        rebases += c.rebases;
-        return whole;
-    }, stopped);
+    st.threads = run_rows(
+        pool, height, hooks.stop, hooks.progress,
+        [&](int y) {
+            PixelCounters c;
+            // Nothing a worker allocates may throw: that would end the program.
+            const std::unique_ptr<std::uint32_t[]> line(new (std::nothrow)
+                                                            std::uint32_t[static_cast<std::size_t>(width)]);
+            if (!line) {
+                short_of_memory.store(true);
+                return false;
+            }
+            bool whole = true;
+            for (int x = 0; x < width && whole; ++x)
+                whole = perturbed_count(k, column[static_cast<std::size_t>(x)], row[static_cast<std::size_t>(y)], c,
+                                        line[static_cast<std::size_t>(x)]);
+            // A row cut short by the stop flag is never handed on as if it were whole.
+            if (whole) row_done(y, line.get());
+            steps += c.steps;
+            skipped += c.skipped;
+            rebases += c.rebases;
+            return whole;
+        },
+        stopped);
     st.pixels_ms = milliseconds_since(pixels_start);
     st.steps = steps.load();
     st.skipped = skipped.load();
@@ -170,7 +174,8 @@ bool render_deep_counts(const View& view, std::vector<std::uint32_t>& counts, co
     const auto width = static_cast<std::size_t>(view.width);
     counts.assign(width * static_cast<std::size_t>(view.height), 0);
     return render_rows(view, hooks, stats, error, [&](int y, const std::uint32_t* line) {
-        std::copy(line, line + width, counts.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * width));
+        std::copy(line, line + width,
+                  counts.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * width));
     });
 }
 

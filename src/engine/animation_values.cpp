@@ -7,7 +7,9 @@ namespace vx::engine {
 namespace {
 
 // The difference is divided by the frame count before it is multiplied by the frame number.
-double linear(double start, double stop, double frames, double step) { return ((stop - start) / frames) * step + start; }
+double linear(double start, double stop, double frames, double step) {
+    return ((stop - start) / frames) * step + start;
+}
 
 }  // namespace
 

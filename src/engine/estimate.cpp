@@ -88,15 +88,17 @@ std::vector<double> piece_steps(const DotSteps& dots, int width, int height, std
             double sum = 0.0;
             for (int i = 0; i < dots.columns; ++i)
                 sum += pixels[static_cast<std::size_t>(i)] *
-                       static_cast<double>(dots.steps[static_cast<std::size_t>(j) * static_cast<std::size_t>(dots.columns) +
-                                                      static_cast<std::size_t>(i)]);
+                       static_cast<double>(
+                           dots.steps[static_cast<std::size_t>(j) * static_cast<std::size_t>(dots.columns) +
+                                      static_cast<std::size_t>(i)]);
             row_steps[first].push_back(sum);
         }
     }
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         const PassOrigin origin = pass_origins[pieces[k].pass];
         for (int r = pieces[k].row; r < pieces[k].row + pieces[k].rows; ++r)
-            steps[k] += row_steps[origin.column][static_cast<std::size_t>(nearest(origin.row + 2 * r, height - 1, dots.rows))];
+            steps[k] +=
+                row_steps[origin.column][static_cast<std::size_t>(nearest(origin.row + 2 * r, height - 1, dots.rows))];
     }
     return steps;
 }
@@ -242,8 +244,9 @@ public:
             // The same call as the picture's own for this piece; a stopped one comes back
             // within a few thousand steps, so its time is what it had run.
             const std::int64_t began = timer_.now_ns();
-            const bool whole = count_rows(formula_.fractaltype, pass.columns.data(), static_cast<int>(pass.columns.size()),
-                                          pass.rows.data() + piece.row, piece.rows, formula_.iter, formula_.g, counts, &stop_);
+            const bool whole =
+                count_rows(formula_.fractaltype, pass.columns.data(), static_cast<int>(pass.columns.size()),
+                           pass.rows.data() + piece.row, piece.rows, formula_.iter, formula_.g, counts, &stop_);
             slot.ns.store(timer_.now_ns() - began);
             slot.state.store(whole ? Slot::done : Slot::stopped);
             if (whole && done_.fetch_add(1) + 1 == static_cast<int>(order_.size())) {
@@ -306,8 +309,9 @@ void Estimate::add_preview(const PreviewMeasure& dots, const EstimatedPicture& p
     // far longer than any dot, are among them.
     std::vector<int> order(pieces.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return steps[static_cast<std::size_t>(a)] > steps[static_cast<std::size_t>(b)]; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return steps[static_cast<std::size_t>(a)] > steps[static_cast<std::size_t>(b)];
+    });
     if (!probe_->start(*pool_, picture, pieces, std::move(order))) end_probe();
 }
 

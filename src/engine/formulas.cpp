@@ -36,45 +36,60 @@ bool outside_circle(Orbit& o) {
 // repeat exactly these operations, so the counts agree bit for bit.
 
 void calc_mandel(double p1, double q1, double iter, Orbit& orbit) {
-    iterate(iter, orbit, [&](Orbit& o) {
-        o.A = o.X * o.X - o.Y * o.Y + p1;
-        o.B = 2.0 * o.X * o.Y + q1;
-    }, outside_circle);
+    iterate(
+        iter, orbit,
+        [&](Orbit& o) {
+            o.A = o.X * o.X - o.Y * o.Y + p1;
+            o.B = 2.0 * o.X * o.Y + q1;
+        },
+        outside_circle);
 }
 
 void calc_mandel_zx(double p1, double q1, double iter, double g, Orbit& orbit) {
-    iterate(iter, orbit, [&](Orbit& o) {
-        const double r = std::sqrt(o.X * o.X + o.Y * o.Y);
-        // On the imaginary axis too the angle is taken as 0.
-        const double f = o.X != 0 ? std::atan2(o.Y, o.X) : 0.0;
-        o.A = std::pow(r, g) * std::cos(g * f) + p1;
-        o.B = std::pow(r, g) * std::sin(g * f) + q1;
-    }, outside_circle);
+    iterate(
+        iter, orbit,
+        [&](Orbit& o) {
+            const double r = std::sqrt(o.X * o.X + o.Y * o.Y);
+            // On the imaginary axis too the angle is taken as 0.
+            const double f = o.X != 0 ? std::atan2(o.Y, o.X) : 0.0;
+            o.A = std::pow(r, g) * std::cos(g * f) + p1;
+            o.B = std::pow(r, g) * std::sin(g * f) + q1;
+        },
+        outside_circle);
 }
 
 void calc_mandel_z4(double p1, double q1, double iter, Orbit& orbit) {
-    iterate(iter, orbit, [&](Orbit& o) {
-        const double x = o.X;
-        const double y = o.Y;
-        o.A = x * x * x * x - 6.0 * x * x * y * y + y * y * y * y + p1;
-        o.B = 3.0 * x * x * x * y - x * y * y * y + x * x * x * y - 3.0 * x * y * y * y + q1;
-    }, outside_circle);
+    iterate(
+        iter, orbit,
+        [&](Orbit& o) {
+            const double x = o.X;
+            const double y = o.Y;
+            o.A = x * x * x * x - 6.0 * x * x * y * y + y * y * y * y + p1;
+            o.B = 3.0 * x * x * x * y - x * y * y * y + x * x * x * y - 3.0 * x * y * y * y + q1;
+        },
+        outside_circle);
 }
 
 void calc_fun(double p1, double q1, double iter, Orbit& orbit) {
-    iterate(iter, orbit, [&](Orbit& o) {
-        o.A = o.X * o.X - o.Y * o.Y + p1;
-        o.B = 3.0 * o.X * o.Y + q1;
-    }, outside_circle);
+    iterate(
+        iter, orbit,
+        [&](Orbit& o) {
+            o.A = o.X * o.X - o.Y * o.Y + p1;
+            o.B = 3.0 * o.X * o.Y + q1;
+        },
+        outside_circle);
 }
 
 void calc_cos(double p1, double q1, double iter, Orbit& orbit) {
-    iterate(iter, orbit, [&](Orbit& o) {
-        o.A = p1 * std::cos(o.X) * std::cosh(o.Y) + q1 * std::sin(o.X) * std::sinh(o.Y);
-        o.B = q1 * std::cos(o.X) * std::cosh(o.Y) - p1 * std::sin(o.X) * std::sinh(o.Y);
-    }, [](const Orbit& o) {
-        return !(o.Y > -4.0 && o.Y < 4.0);  // only the imaginary part escapes; M is not formed
-    });
+    iterate(
+        iter, orbit,
+        [&](Orbit& o) {
+            o.A = p1 * std::cos(o.X) * std::cosh(o.Y) + q1 * std::sin(o.X) * std::sinh(o.Y);
+            o.B = q1 * std::cos(o.X) * std::cosh(o.Y) - p1 * std::sin(o.X) * std::sinh(o.Y);
+        },
+        [](const Orbit& o) {
+            return !(o.Y > -4.0 && o.Y < 4.0);  // only the imaginary part escapes; M is not formed
+        });
 }
 
 void calc_point(int fractaltype, double p1, double q1, double iter, double g, Orbit& orbit) {

@@ -17,8 +17,8 @@
 #include "engine/save_picture.h"
 #include "engine/stored_picture.h"
 #include "host/atomic_file.h"
-#include "kit/kit.h"
 #include "host/pictures.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 
@@ -35,8 +35,7 @@ struct Frame {
 // this thread) and opens, writes and syncs the hidden file prepared for it; on failure
 // the file is gone.
 bool write_picture_file(const kit::ParallelFor& spread, const std::uint8_t* pixels, int width, int height,
-                        const kit::PaletteData& palette, const kit::ViewRecord& view,
-                        host::FileBeside& file) {
+                        const kit::PaletteData& palette, const kit::ViewRecord& view, host::FileBeside& file) {
     try {
         std::string bytes = kit::encode_pcx_with(spread, pixels, width, height, width, palette);
         if (!bytes.empty() && kit::put_view_record(bytes, view) && host::open_file_beside(file) &&
@@ -170,8 +169,8 @@ private:
     }
 
     std::mutex mutex_;
-    std::condition_variable work_;    // writers: a frame waits, or the end
-    std::condition_variable landed_;  // the drawing thread: a frame was written or failed
+    std::condition_variable work_;               // writers: a frame waits, or the end
+    std::condition_variable landed_;             // the drawing thread: a frame was written or failed
     std::deque<std::unique_ptr<Frame>> frames_;  // oldest first
     // Frames put in place, kept with their memory for the next frames and runs (as many
     // as were ever on their way at once).
@@ -259,10 +258,9 @@ void write_last_frame(const std::string& path) {
     const kit::ParallelFor spread = [&pool](int count, const std::function<void(int)>& work) {
         parallel_for(pool, count, work);
     };
-    const bool written =
-        host::prepare_file_beside(path, file) && write_picture_file(spread, kit::screen_pixels(), kit::screen_width(),
-                                                                    kit::screen_height(), kit::screen_palette(),
-                                                                    stored_picture.view, file);
+    const bool written = host::prepare_file_beside(path, file) &&
+                         write_picture_file(spread, kit::screen_pixels(), kit::screen_width(), kit::screen_height(),
+                                            kit::screen_palette(), stored_picture.view, file);
     // The frames before it come first: when one of them failed, this one is not kept.
     if (!settle(0)) {
         host::drop_file_beside(file);

@@ -205,8 +205,8 @@ bool share_expm1_checked() {
         std::uint64_t bits = 0x9E3779B97F4A7C15U;
         for (int i = 0; i < 4096; ++i) {
             bits = bits * 6364136223846793005U + 1442695040888963407U;
-            const double along = static_cast<double>(bits >> 11) * 0x1p-53;   // [0, 1)
-            const double y = low * std::pow(high / low, along);                 // spread over the octaves
+            const double along = static_cast<double>(bits >> 11) * 0x1p-53;  // [0, 1)
+            const double y = low * std::pow(high / low, along);              // spread over the octaves
             if (!agrees(y) || !agrees(-y)) return false;
         }
         return true;
@@ -265,9 +265,9 @@ const char* kernel_path_name(KernelPath path) {
     return "scalar";
 }
 
-bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, const double* q1, int rows,
-                     double iter, double g, std::uint32_t* counts, const std::atomic<bool>* stop,
-                     std::uint32_t* steps, StepsLeft* left) {
+bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, const double* q1, int rows, double iter,
+                     double g, std::uint32_t* counts, const std::atomic<bool>* stop, std::uint32_t* steps,
+                     StepsLeft* left) {
     if (n <= 0 || rows <= 0) return true;
     if (kernel_paths::raised(stop)) return false;
     std::uint32_t fill = 0;
@@ -277,7 +277,8 @@ bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, 
         fill = 1;  // one step, then neither K < ITER nor K >= ITER holds
     } else if (const std::uint64_t last = last_counted_step(iter); last > 0) {
         if (fractaltype == mandel_zx)
-            return kernel_paths::count_library_rows(p1, n, q1, rows, last, kernel_paths::ZxStep{g}, stop, counts, steps);
+            return kernel_paths::count_library_rows(p1, n, q1, rows, last, kernel_paths::ZxStep{g}, stop, counts,
+                                                    steps);
         if (fractaltype == mandel_cos) {
             const kernel_paths::CosStep step{kernel_paths::share_expm1_checked()};
             return kernel_paths::count_library_rows(p1, n, q1, rows, last, step, stop, counts, steps);
@@ -301,13 +302,13 @@ bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, 
     return true;
 }
 
-bool count_points_with(KernelPath path, int fractaltype, const double* p1, int n, double q1, double iter,
-                       double g, std::uint32_t* counts, const std::atomic<bool>* stop) {
+bool count_points_with(KernelPath path, int fractaltype, const double* p1, int n, double q1, double iter, double g,
+                       std::uint32_t* counts, const std::atomic<bool>* stop) {
     return count_rows_with(path, fractaltype, p1, n, &q1, 1, iter, g, counts, stop);
 }
 
-bool count_points(int fractaltype, const double* p1, int n, double q1, double iter, double g,
-                  std::uint32_t* counts, const std::atomic<bool>* stop) {
+bool count_points(int fractaltype, const double* p1, int n, double q1, double iter, double g, std::uint32_t* counts,
+                  const std::atomic<bool>* stop) {
     return count_rows_with(best_path(), fractaltype, p1, n, &q1, 1, iter, g, counts, stop);
 }
 

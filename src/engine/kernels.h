@@ -16,8 +16,8 @@ namespace vx::engine {
 // false, every count the call wrote is final (the one a whole call gives) and the others
 // are left as they were; a flag raised before the call leaves every count as it was.
 // True means every count is there.
-bool count_points(int fractaltype, const double* p1, int n, double q1, double iter, double g,
-                  std::uint32_t* counts, const std::atomic<bool>* stop = nullptr);
+bool count_points(int fractaltype, const double* p1, int n, double q1, double iter, double g, std::uint32_t* counts,
+                  const std::atomic<bool>* stop = nullptr);
 
 // How many more steps the slowest point still running of a stopped call may take, over
 // the steps its lanes took in the call, two ways, neither past its cap.
@@ -71,11 +71,11 @@ enum class KernelPath { scalar, sse2, avx2 };
 bool kernel_path_available(KernelPath path);
 const char* kernel_path_name(KernelPath path);
 // count_points on a chosen path, which must be available.
-bool count_points_with(KernelPath path, int fractaltype, const double* p1, int n, double q1, double iter,
-                       double g, std::uint32_t* counts, const std::atomic<bool>* stop = nullptr);
+bool count_points_with(KernelPath path, int fractaltype, const double* p1, int n, double q1, double iter, double g,
+                       std::uint32_t* counts, const std::atomic<bool>* stop = nullptr);
 // count_rows on a chosen path, which must be available.
-bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, const double* q1, int rows,
-                     double iter, double g, std::uint32_t* counts, const std::atomic<bool>* stop = nullptr,
+bool count_rows_with(KernelPath path, int fractaltype, const double* p1, int n, const double* q1, int rows, double iter,
+                     double g, std::uint32_t* counts, const std::atomic<bool>* stop = nullptr,
                      std::uint32_t* steps = nullptr, StepsLeft* left = nullptr);
 
 }  // namespace vx::engine

@@ -110,9 +110,10 @@ struct Points {
 // Isa provides: Vec (with + - * and double * Vec), width, load, store, splat, zero,
 // poison(x, mask) (x with every bit set in the lanes of mask),
 // running_max(m, acc) (a running maximum that any M >= 4 or NaN leaves escaped),
-// escaped(v) (lane bits of !(v < 4)), escape_mask(v) (the same as a Mask), two() (2.0 the compiler cannot see), same(x, sx, y, sy) (lane bits where x and y have the bit patterns of sx and sy), Mask with not_after(a, b) (a <= b), select(mask, a, b) and bits(mask); and
-// for stage 1 both, Count, no_steps, count_alive (adds 1 in the lanes of a mask) and
-// store_counts.
+// escaped(v) (lane bits of !(v < 4)), escape_mask(v) (the same as a Mask), two() (2.0 the compiler cannot see), same(x,
+// sx, y, sy) (lane bits where x and y have the bit patterns of sx and sy), Mask with not_after(a, b) (a <= b),
+// select(mask, a, b) and bits(mask); and for stage 1 both, Count, no_steps, count_alive (adds 1 in the lanes of a mask)
+// and store_counts.
 template <class Isa, class F, Shape S>
 class Engine {
     using Vec = typename Isa::Vec;
@@ -356,9 +357,9 @@ private:
         Isa::store(s_.q + o, Isa::select(none, zero, Isa::expand(queue_.q + k, take, Isa::load(s_.q + o))));
         const Mask taken = Isa::lanes(take);
         Isa::store(s_.base + o, Isa::select(none, far, Isa::select(taken, Isa::splat(base), Isa::load(s_.base + o))));
-        Isa::store(s_.save_at + o, Isa::select(none, far,
-                                               Isa::select(taken, Isa::splat(base + second_save),
-                                                           Isa::load(s_.save_at + o))));
+        Isa::store(
+            s_.save_at + o,
+            Isa::select(none, far, Isa::select(taken, Isa::splat(base + second_save), Isa::load(s_.save_at + o))));
         active_ = (active_ | static_cast<Lanes>(take) << o) & ~(static_cast<Lanes>(rest) << o);
     }
 
@@ -424,8 +425,8 @@ private:
 #pragma GCC unroll 8
             for (int v = 0; v < V2; ++v) {
                 const unsigned escaped = any_escaped ? escaped_lanes(v) : 0U;
-                const unsigned repeats = Isa::same(x[v], Isa::load(s_.saved_x + v * W), y[v],
-                                                   Isa::load(s_.saved_y + v * W));
+                const unsigned repeats =
+                    Isa::same(x[v], Isa::load(s_.saved_x + v * W), y[v], Isa::load(s_.saved_y + v * W));
                 // The saves and caps of every vector, without a branch: where pixels take
                 // a few hundred steps (the seahorse valley) two vectors in five have a save
                 // due after a block, too many and too irregular for the branch to guess.

@@ -51,7 +51,8 @@ struct Sse2 {
     static Mask not_after(Vec a, Vec b) { return _mm_cmple_pd(a.v, b.v); }
     static Vec select(Mask m, Vec a, Vec b) { return {_mm_or_pd(_mm_and_pd(m, a.v), _mm_andnot_pd(m, b.v))}; }
     static Mask lanes(unsigned bits) {
-        return _mm_castsi128_pd(_mm_set_epi64x(-static_cast<long long>(bits >> 1 & 1U), -static_cast<long long>(bits & 1U)));
+        return _mm_castsi128_pd(
+            _mm_set_epi64x(-static_cast<long long>(bits >> 1 & 1U), -static_cast<long long>(bits & 1U)));
     }
     static Vec expand(const double* from, unsigned take, Vec into) {
         // Lane 1 takes the first value when lane 0 takes none.

@@ -8,8 +8,8 @@
 namespace vx::engine {
 
 struct PaletteFiles {
-    std::array<FixedText<80>, 10> FILENAMES{};   // the names shown, newline removed
-    std::array<FixedText<80>, 10> FILENAMES2{};  // the palette files' DOS paths
+    std::array<FixedText<80>, 10> FILENAMES{};    // the names shown, newline removed
+    std::array<FixedText<80>, 10> FILENAMES2{};   // the palette files' DOS paths
     std::array<kit::PaletteData, 10> palettes{};  // PALETTE1 .. PALETTE10
 };
 inline constinit PaletteFiles palette_files{};

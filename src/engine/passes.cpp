@@ -13,8 +13,8 @@ std::array<PassPlan, 4> plan_passes(double p, double q, double rangex, double ra
     std::array<PassPlan, 4> passes;
     for (std::size_t k = 0; k < passes.size(); ++k) {
         const PassOrigin origin = pass_origins[k];
-        passes[k] = {origin.column, origin.row, origin.column == 0 ? left : left_odd, origin.row == 0 ? top : top_odd,
-                     {}, {}};
+        passes[k] = {
+            origin.column, origin.row, origin.column == 0 ? left : left_odd, origin.row == 0 ? top : top_odd, {}, {}};
     }
     const double dx = column_step(rangex, maxx);
     const double dy = row_step(rangey, maxy);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-
 #include "engine/formulas.h"
 #include "engine/kernels.h"
 #include "kit/kit.h"
@@ -74,8 +73,9 @@ bool PictureJob::begin(WorkerPool& pool, const PictureFormula& formula, std::spa
     count_at_.clear();
     std::size_t counted = 0;
     const int piece_points = whole_rows ? rows_per_piece * widest : std::min(shape.columns, widest);
-    pieces_short_ = owner_helps_ && static_cast<double>(piece_points) * std::max(1.0, formula.iter) * slowest_step_ns(formula.fractaltype) <=
-                    owner_piece_ns;
+    pieces_short_ = owner_helps_ && static_cast<double>(piece_points) * std::max(1.0, formula.iter) *
+                                            slowest_step_ns(formula.fractaltype) <=
+                                        owner_piece_ns;
     for (int p = 0; p < passes(); ++p) {
         first_piece_.push_back(static_cast<int>(pieces_.size()));
         const int pass_rows = static_cast<int>(passes_[static_cast<std::size_t>(p)].rows.size());
@@ -99,7 +99,8 @@ bool PictureJob::begin(WorkerPool& pool, const PictureFormula& formula, std::spa
     const bool counts = output_.kind == PictureOutput::Kind::counts;
     steps_kept_ = counts && steps_wanted_;
     own_pixels_used_ = !counts && output_.out == nullptr;
-    const auto frame = static_cast<std::size_t>(std::max(0, output_.width)) * static_cast<std::size_t>(std::max(0, output_.height));
+    const auto frame =
+        static_cast<std::size_t>(std::max(0, output_.width)) * static_cast<std::size_t>(std::max(0, output_.height));
     if (!pending_.reserve(static_cast<std::size_t>(rows) + 1) || !piece_done_.reserve(pieces_.size() + 1) ||
         !last_count_.reserve(static_cast<std::size_t>(rows) + 1) || (counts && !counts_.reserve(counted + 1)) ||
         (steps_kept_ && !steps_.reserve(counted + 1)) || (own_pixels_used_ && !own_pixels_.reserve(counted + 1)))
@@ -184,12 +185,12 @@ void PictureJob::run_piece(int index, Scratch& scratch) {
     const bool counts = output_.kind == PictureOutput::Kind::counts;
     // Several rows in one call share the pass's columns, so they are whole rows.
     const std::size_t stride = piece.rows > 1 ? pass.columns.size() : static_cast<std::size_t>(piece.columns);
-    std::uint32_t* result = counts ? counts_.data() + count_at_[static_cast<std::size_t>(first)] + piece.column
-                                   : scratch.counts.data();
+    std::uint32_t* result =
+        counts ? counts_.data() + count_at_[static_cast<std::size_t>(first)] + piece.column : scratch.counts.data();
     std::uint32_t* steps = steps_kept_ ? steps_.data() + (result - counts_.data()) : nullptr;
-    const bool whole = count_rows(formula_.fractaltype, pass.columns.data() + piece.column, piece.columns,
-                                  pass.rows.data() + piece.row, piece.rows, formula_.iter, formula_.g, result, stop_,
-                                  steps);
+    const bool whole =
+        count_rows(formula_.fractaltype, pass.columns.data() + piece.column, piece.columns,
+                   pass.rows.data() + piece.row, piece.rows, formula_.iter, formula_.g, result, stop_, steps);
     // A row stopped half way is never shown, nor one that ends after the stop.
     if (!whole || stopped()) return;
     const bool ends_row = piece.column + piece.columns == static_cast<int>(pass.columns.size());
@@ -202,7 +203,8 @@ void PictureJob::run_piece(int index, Scratch& scratch) {
             for (int i = 0; i < piece.columns; ++i) line[i] = colour_byte(row[i]);
             continue;
         }
-        std::uint8_t* line = output_.out + static_cast<std::ptrdiff_t>(pass.first_row + 2 * (piece.row + r)) * output_.stride +
+        std::uint8_t* line = output_.out +
+                             static_cast<std::ptrdiff_t>(pass.first_row + 2 * (piece.row + r)) * output_.stride +
                              pass.first_column + 2 * piece.column;
         for (int i = 0; i < piece.columns; ++i) line[2 * i] = colour_byte(row[i]);
     }
@@ -260,7 +262,8 @@ bool PictureJob::sleep_until(int sleeper, int slice_ms) {
 }
 
 PictureJob::RowPlace PictureJob::place_of(int row) const {
-    const auto p = static_cast<std::size_t>(std::upper_bound(row_base_.begin(), row_base_.end(), row) - row_base_.begin() - 1);
+    const auto p =
+        static_cast<std::size_t>(std::upper_bound(row_base_.begin(), row_base_.end(), row) - row_base_.begin() - 1);
     const PassPlan& pass = passes_[p];
     return {pass.first_column, pass.first_row + 2 * (row - row_base_[p]), static_cast<int>(pass.columns.size())};
 }

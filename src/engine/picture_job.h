@@ -139,7 +139,9 @@ public:
     };
     RowPlace place_of(int row) const;
     // The colours of a done row, in the job's own buffer.
-    const std::uint8_t* row_colours(int row) const { return own_pixels_.data() + count_at_[static_cast<std::size_t>(row)]; }
+    const std::uint8_t* row_colours(int row) const {
+        return own_pixels_.data() + count_at_[static_cast<std::size_t>(row)];
+    }
     // Puts a done row from the job's own buffer on the kit's screen, its pixels only.
     void show_row(int row) const;
     // The whole picture, as showing every row would; false (nothing shown) when its
@@ -160,7 +162,7 @@ public:
 private:
     struct Piece {
         int pass;
-        int row;     // first row within the pass
+        int row;  // first row within the pass
         int rows;
         int column;  // first column within the pass
         int columns;
@@ -179,20 +181,20 @@ private:
     PictureFormula formula_;
     PictureOutput output_;
     std::vector<PassPlan> passes_;
-    std::vector<int> row_base_;       // first row of each pass, then the number of rows
+    std::vector<int> row_base_;  // first row of each pass, then the number of rows
     std::vector<Piece> pieces_;
-    std::vector<int> first_piece_;    // of each pass, then the number of pieces
+    std::vector<int> first_piece_;  // of each pass, then the number of pieces
     std::vector<std::size_t> count_at_;
-    JobBuffer<std::atomic<int>> pending_;       // pieces of each row not done yet
+    JobBuffer<std::atomic<int>> pending_;  // pieces of each row not done yet
     JobBuffer<std::atomic<bool>> piece_done_;
     JobBuffer<std::uint32_t> last_count_;
     JobBuffer<std::uint32_t> counts_;
     JobBuffer<std::uint32_t> steps_;
     JobBuffer<std::uint8_t> own_pixels_;  // the colours of each row, laid out as counts_
-    bool passes_cover_picture_ = false;  // every pixel of the output lies in one pass
-    bool own_pixels_used_ = false;       // colours kept in own_pixels_, pass by pass
+    bool passes_cover_picture_ = false;   // every pixel of the output lies in one pass
+    bool own_pixels_used_ = false;        // colours kept in own_pixels_, pass by pass
     bool owner_helps_ = false;
-    bool pieces_short_ = false;  // no piece can take long, even at the cap
+    bool pieces_short_ = false;     // no piece can take long, even at the cap
     std::vector<Scratch> scratch_;  // one per worker, the caller's first
 
     bool steps_wanted_ = false;

@@ -22,8 +22,8 @@ inline constinit int& MOUSEPIC = wait_state.MOUSEPIC;
 // Which presses the wait has taken as clicks: a press counts once, however long it is
 // held, and a button held on counts again at the pace of a key's auto-repeat.
 struct ClickRepeat {
-    std::uint32_t taken[2]{};         // press counts already taken, left and right
-    std::int64_t taken_at[2]{};       // when a click of that button was last taken
+    std::uint32_t taken[2]{};    // press counts already taken, left and right
+    std::int64_t taken_at[2]{};  // when a click of that button was last taken
 };
 inline constinit ClickRepeat click_repeat{};
 

@@ -47,7 +47,7 @@ void DOFRACTAL2(Estimate* estimate) {
     const int fractaltype = fractal_type();
     const double dx = 2 * RANGEX / PREVIEW_WIDTH;
     const double dy = 2 * RANGEY / PREVIEW_HEIGHT;
-    const int right = PREVIEW_LEFT + PREVIEW_WIDTH;    // 407
+    const int right = PREVIEW_LEFT + PREVIEW_WIDTH;       // 407
     const int bottom = PREVIEW_TOP + PREVIEW_HEIGHT - 1;  // 120
     const FrameView view{fractaltype, P, Q, RANGEX, RANGEY, ITER, G};
 
@@ -101,7 +101,8 @@ void DOFRACTAL2(Estimate* estimate) {
         PreviewMeasure measure;
         if (pool) {
             const int columns = static_cast<int>(dots.columns.size());
-            for (int r = 0; r < row; ++r) measure.steps.insert(measure.steps.end(), job.row_steps(r), job.row_steps(r) + columns);
+            for (int r = 0; r < row; ++r)
+                measure.steps.insert(measure.steps.end(), job.row_steps(r), job.row_steps(r) + columns);
             measure.columns = columns;
             measure.rows = row;
         }

@@ -42,10 +42,10 @@ inline constinit int& MBUTS = program_state.MBUTS;
 // What the machine checks at the start found (the main menu's information shows it, the
 // shutdown report tells it).
 struct MachineChecks {
-    int VMODE = 0;         // the text mode at start, restored at the end
-    FixedText<57> BUF{};   // the display chip's name, empty when not identified
-    int MOUSE2 = 0;        // mouse buttons; 0 or less: no mouse
-    int MJV = 0;           // mouse driver version
+    int VMODE = 0;        // the text mode at start, restored at the end
+    FixedText<57> BUF{};  // the display chip's name, empty when not identified
+    int MOUSE2 = 0;       // mouse buttons; 0 or less: no mouse
+    int MJV = 0;          // mouse driver version
     int MNV = 0;
     int TP = 0;            // mouse type 1..5
     int I2 = 0;            // the mouse's interrupt

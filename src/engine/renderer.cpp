@@ -20,9 +20,9 @@
 #include "engine/stored_picture.h"
 #include "engine/view.h"
 #include "host/clock.h"
-#include "kit/kit.h"
 #include "host/mouse.h"
 #include "host/speaker.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 
@@ -158,8 +158,7 @@ void copy_walked_rows(const PictureJob& job, const std::vector<int>& walked) {
         all = all && walked[static_cast<std::size_t>(p)] == job.first_row_of(p + 1) - job.first_row_of(p);
     if (all && job.show_picture()) return;
     for (int p = 0; p < job.passes(); ++p)
-        for (int r = 0; r < walked[static_cast<std::size_t>(p)]; ++r)
-            job.show_row(job.first_row_of(p) + r);
+        for (int r = 0; r < walked[static_cast<std::size_t>(p)]; ++r) job.show_row(job.first_row_of(p) + r);
 }
 
 void copy_done_rows(PictureJob& job) {
@@ -203,7 +202,8 @@ void compute_passes() {
         }
         if (!job->begin(shared_worker_pool(), formula_of(view), passes, output)) {
             static bool told = false;
-            if (!told) std::fprintf(stderr, "vorbelix: not enough memory for the fast renderer; drawing pixel by pixel\n");
+            if (!told)
+                std::fprintf(stderr, "vorbelix: not enough memory for the fast renderer; drawing pixel by pixel\n");
             told = true;
             for (const PassPlan& pass : passes) run_reference_pass(pass, fractaltype);
             return;

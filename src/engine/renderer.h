@@ -13,12 +13,12 @@ namespace vx::engine {
 class WorkerPool;
 
 struct RendererState {
-    int SWITCHSCR = 0;  // 1: show the stored picture instead of computing one
-    int SAVE = 0;       // 1: write the picture with SAVEPIC and return after one turn of the wait
-    int SHOWANIM = 0;   // 1 during an animation run: the frame number is shown
+    int SWITCHSCR = 0;        // 1: show the stored picture instead of computing one
+    int SAVE = 0;             // 1: write the picture with SAVEPIC and return after one turn of the wait
+    int SHOWANIM = 0;         // 1 during an animation run: the frame number is shown
     unsigned short STEP = 0;  // the frame being computed
     signed char ENDANIM = 0;  // every key the passes read; 27 stops an animation run
-    kit::timeb W{};      // when the last pass ended or was stopped
+    kit::timeb W{};           // when the last pass ended or was stopped
     kit::PaletteData PALE{};  // the palette of the picture on the screen
     FixedText<19> FRAMESSTRING{};
 };

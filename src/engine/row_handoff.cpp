@@ -7,8 +7,8 @@
 #include "engine/program_state.h"
 #include "engine/renderer.h"
 #include "host/clock.h"
-#include "kit/kit.h"
 #include "host/keyboard.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 

@@ -5,8 +5,8 @@
 #include "engine/program_state.h"
 #include "engine/row_pool.h"
 #include "engine/stored_picture.h"
-#include "kit/kit.h"
 #include "host/pictures.h"
+#include "kit/kit.h"
 
 namespace vx::engine {
 
@@ -17,9 +17,8 @@ void encode_on_the_pool() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    kit::spread_pcx_encoding([](int count, const std::function<void(int)>& work) {
-        parallel_for(shared_worker_pool(), count, work);
-    });
+    kit::spread_pcx_encoding(
+        [](int count, const std::function<void(int)>& work) { parallel_for(shared_worker_pool(), count, work); });
 }
 
 }  // namespace

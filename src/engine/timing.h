@@ -28,8 +28,8 @@ void advance(kit::timeb& stamp, long milliseconds);
 
 struct TimeSplit {
     std::int16_t hours = 0;
-    std::int16_t minutes = 0;  // within the hour
-    double seconds = 0.0;      // within the minute, with its fraction
+    std::int16_t minutes = 0;    // within the hour
+    double seconds = 0.0;        // within the minute, with its fraction
     double minutes_value = 0.0;  // the whole duration in minutes
 };
 TimeSplit split_time(double milliseconds);

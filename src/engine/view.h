@@ -16,7 +16,7 @@ PlanePoint clicked_centre(int mouse_x, int mouse_y, int maxx, int maxy, double p
                           double rangey);
 
 // The zoom and cap after one click in (left) or out (right), before the cap is truncated.
-double zoomed_in(double zoom, double zoomfactor);    // unchanged when the product reaches 1e14
+double zoomed_in(double zoom, double zoomfactor);       // unchanged when the product reaches 1e14
 double iter_zoomed_in(double iter, double iterfactor);  // unchanged when the product reaches 1e9
 // A cap as a 32-bit whole number, truncated toward zero (saturating, never undefined).
 int truncated_iter(double iter);

@@ -19,7 +19,6 @@
 
 namespace vx::host {
 
-
 namespace {
 
 constexpr std::size_t random_part = 6;  // the XXXXXX of mkstemp

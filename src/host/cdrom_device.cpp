@@ -9,7 +9,6 @@
 
 namespace vx::host {
 
-
 namespace {
 
 CdromResult result_of(int ioctl_result) {

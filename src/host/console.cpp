@@ -6,7 +6,6 @@
 
 namespace vx::host {
 
-
 void clrscr() {
     std::fflush(stdout);
     // Files and pipes get the text only, never terminal control sequences.

@@ -10,7 +10,6 @@
 
 namespace vx::host {
 
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -80,8 +79,7 @@ std::FILE* dos_fopen(std::string_view dos_name, const char* mode, bool* missing)
     if (missing != nullptr) *missing = true;
     const std::string host = dos_to_host_path(dos_name);
     if (host.empty()) return nullptr;
-    if (mode[0] == 'r' && std::strchr(mode, '+') == nullptr)
-        return open_regular_file(host, missing);
+    if (mode[0] == 'r' && std::strchr(mode, '+') == nullptr) return open_regular_file(host, missing);
     if (missing != nullptr) *missing = false;
     return std::fopen(host.c_str(), mode);
 }

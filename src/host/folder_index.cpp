@@ -11,7 +11,6 @@
 
 namespace vx::host {
 
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,7 +24,7 @@ std::string folded(std::string_view name) {
 
 struct Listing {
     std::map<std::string, std::set<std::string>> names;  // by the folded name
-    timespec changed{};                                   // the folder's time of change when listed
+    timespec changed{};                                  // the folder's time of change when listed
 };
 
 struct Index {

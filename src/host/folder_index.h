@@ -14,8 +14,7 @@ namespace vx::host {
 // The names in `folder` ("" for the current folder) equal to `name` but for the case of
 // A..Z, sorted; empty when there is none. With `recheck`, a folder that changed since it
 // was listed is listed again when no name matches (for folders a user may just have made).
-std::vector<std::string> names_ignoring_case(const std::string& folder, std::string_view name,
-                                             bool recheck = false);
+std::vector<std::string> names_ignoring_case(const std::string& folder, std::string_view name, bool recheck = false);
 
 // The names in `folder` that begin with `prefix` exactly.
 std::vector<std::string> names_beginning_with(const std::string& folder, std::string_view prefix);

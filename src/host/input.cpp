@@ -26,7 +26,7 @@ constexpr std::int64_t waiting_after_us = 100000;
 constexpr std::int64_t idle_wait_us = 10000;
 
 std::int64_t last_pump = 0;
-bool input_came = false;  // the user did something, seen by the last pump
+bool input_came = false;       // the user did something, seen by the last pump
 std::int64_t idle_since = -1;  // the first of the idle polls in a row, or -1
 
 // What the user does in the window. With an input script in force the script alone
@@ -66,8 +66,10 @@ void rest_idle() {
     }
     const std::int64_t now = now_us();
     if (idle_since < 0) idle_since = now;
-    if (now - idle_since < waiting_after_us) sleep_us(idle_sleep_us);
-    else if (!input_came) backend().wait_input(idle_wait_us);
+    if (now - idle_since < waiting_after_us)
+        sleep_us(idle_sleep_us);
+    else if (!input_came)
+        backend().wait_input(idle_wait_us);
 }
 
 }  // namespace

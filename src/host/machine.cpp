@@ -1,6 +1,5 @@
 #include "host/machine.h"
 
-
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -8,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "kit/kit.h"
 #include "host/printable.h"
+#include "kit/kit.h"
 
 namespace vx::host {
 
@@ -119,15 +118,24 @@ bool apply_machine_setting(std::string_view setting, std::string& error) {
         const auto number = integer_of(value);
         if (!number) return bad("not a whole number");
         std::optional<int>* slot = nullptr;
-        if (key == "vga") slot = &result.vga;
-        else if (key == "mouse") slot = &result.mouse;
-        else if (key == "mousetype") slot = &result.mousetype;
-        else if (key == "irq") slot = &result.irq;
-        else if (key == "cpu") slot = &result.cpu;
-        else if (key == "mem") slot = &result.mem;
-        else if (key == "xms") slot = &result.xms;
-        else if (key == "handles") slot = &result.handles;
-        else return bad("unknown key (vga, mouse, mousetype, irq, mousever, cpu, mem, xms, handles)");
+        if (key == "vga")
+            slot = &result.vga;
+        else if (key == "mouse")
+            slot = &result.mouse;
+        else if (key == "mousetype")
+            slot = &result.mousetype;
+        else if (key == "irq")
+            slot = &result.irq;
+        else if (key == "cpu")
+            slot = &result.cpu;
+        else if (key == "mem")
+            slot = &result.mem;
+        else if (key == "xms")
+            slot = &result.xms;
+        else if (key == "handles")
+            slot = &result.handles;
+        else
+            return bad("unknown key (vga, mouse, mousetype, irq, mousever, cpu, mem, xms, handles)");
         *slot = number;
     }
     staged = result;

@@ -9,9 +9,9 @@
 
 namespace vx::host {
 
-kit::VGAChipset WHICHVGA();             // 16 when a display can be used, 0 when none
-int WHICHCPU();                    // 86, 286, 386, 486, 586
-int WHICHMEM();                    // video memory in KB
+kit::VGAChipset WHICHVGA();            // 16 when a display can be used, 0 when none
+int WHICHCPU();                        // 86, 286, 386, 486, 586
+int WHICHMEM();                        // video memory in KB
 void WHICHXMS(int& kb, int& handles);  // free memory in KB, free screen-store handles
 
 // The answers that do not depend on the display.

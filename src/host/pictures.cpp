@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/kit.h"
 #include "host/atomic_file.h"
 #include "host/dos_path.h"
+#include "kit/kit.h"
 
 namespace vx::host {
 
@@ -99,8 +99,8 @@ int make_pcx(int x1, int y1, int x2, int y2, const char* name, const ViewRecord*
     if (x1 > x2 || y1 > y2) return 0;
     const std::string path = picture_host_path(name);
     if (path.empty()) return 0;
-    std::string bytes = encode_pcx(screen_pixels() + static_cast<std::size_t>(y1) * screen_width() + x1,
-                                   x2 - x1 + 1, y2 - y1 + 1, screen_width(), screen_palette());
+    std::string bytes = encode_pcx(screen_pixels() + static_cast<std::size_t>(y1) * screen_width() + x1, x2 - x1 + 1,
+                                   y2 - y1 + 1, screen_width(), screen_palette());
     if (view != nullptr && !put_view_record(bytes, *view)) return 0;
     return write_file_atomically(path, bytes) ? 1 : 0;
 }

@@ -4,7 +4,6 @@
 
 namespace vx::host {
 
-
 namespace {
 
 // Length of the valid UTF-8 sequence of two or more bytes at `at`, or 0.

@@ -1,11 +1,11 @@
 #include "host/reset.h"
 
-#include "kit/kit.h"
 #include "host/dos_path.h"
 #include "host/folder_index.h"
 #include "host/machine.h"
 #include "host/signals.h"
 #include "host/sound_file.h"
+#include "kit/kit.h"
 
 namespace vx::host {
 

@@ -5,12 +5,12 @@
 #include <optional>
 #include <utility>
 
-#include "kit/kit.h"
 #include "host/atomic_file.h"
 #include "host/closing.h"
 #include "host/mouse.h"
 #include "host/printable.h"
 #include "host/reset.h"
+#include "kit/kit.h"
 
 namespace vx::host {
 
@@ -145,9 +145,9 @@ struct Runner {
     std::size_t next = 0;
     bool active = false;
     Wait wait = Wait::none;
-    long polls = 0;        // polls since the script started
-    long wait_until = 0;   // poll number that ends a `wait`
-    long quiet = 0;        // polls in a row with nothing drawn, since an `idle` began
+    long polls = 0;       // polls since the script started
+    long wait_until = 0;  // poll number that ends a `wait`
+    long quiet = 0;       // polls in a row with nothing drawn, since an `idle` began
     long quiet_needed = 0;
     bool pointer_seen = false;
 };
@@ -158,7 +158,8 @@ void write_shot(const ScriptStep& step) {
     const std::string bytes =
         encode_pcx(screen_pixels(), screen_width(), screen_height(), screen_width(), screen_palette());
     if (screen_width() == 0 || !write_file_atomically(step.path, bytes))
-        std::fprintf(stderr, "vorbelix: input script line %d: cannot write %s\n", step.line, printable(step.path).c_str());
+        std::fprintf(stderr, "vorbelix: input script line %d: cannot write %s\n", step.line,
+                     printable(step.path).c_str());
 }
 
 void run_step(const ScriptStep& step) {
@@ -188,9 +189,7 @@ void run_step(const ScriptStep& step) {
             runner.quiet = 0;
             runner.quiet_needed = step.count;
             break;
-        case ScriptStep::Kind::shot:
-            write_shot(step);
-            break;
+        case ScriptStep::Kind::shot: write_shot(step); break;
     }
     runner.pointer_seen = false;
 }

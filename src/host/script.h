@@ -15,9 +15,9 @@ struct ScriptStep {
     std::vector<int> keys;  // keys
     int x = 0;              // move
     int y = 0;
-    int buttons = 0;        // press
-    long count = 0;         // wait, idle
-    std::string path;       // shot
+    int buttons = 0;   // press
+    long count = 0;    // wait, idle
+    std::string path;  // shot
 };
 
 // Parses a whole script. On a malformed line returns false with `error` naming the line.

@@ -7,7 +7,6 @@
 
 namespace vx::host {
 
-
 namespace {
 
 constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};

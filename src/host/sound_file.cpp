@@ -19,7 +19,6 @@ namespace vx::host {
 
 using namespace vx::kit;
 
-
 namespace {
 
 void put16(std::uint8_t* at, std::uint32_t value) {
@@ -47,9 +46,9 @@ std::array<std::uint8_t, 44> wav_header(std::uint32_t samples, int rate) {
     std::memcpy(h, "RIFF", 4);
     put32(h + 4, static_cast<std::uint32_t>(36 + data_bytes));
     std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(h + 16, 16);      // the format block's size
-    put16(h + 20, 1);       // PCM
-    put16(h + 22, 1);       // one channel
+    put32(h + 16, 16);  // the format block's size
+    put16(h + 20, 1);   // PCM
+    put16(h + 22, 1);   // one channel
     put32(h + 24, hz);
     put32(h + 28, hz * 2);  // bytes a second
     put16(h + 32, 2);       // bytes a sample
@@ -189,8 +188,7 @@ void finish_at_exit(int status, void*) {
 
 }  // namespace
 
-bool start_sound_file(const std::string& path, std::int64_t start_us, std::string& error,
-                      std::uint64_t most_samples) {
+bool start_sound_file(const std::string& path, std::int64_t start_us, std::string& error, std::uint64_t most_samples) {
     reset_sound_file();
     const std::string name = path.substr(path.rfind('/') + 1);
     if (name.empty() || name == "." || name == "..") {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "host/clock.h"
-#include "kit/kit.h"
 #include "host/reset.h"
 #include "host/sound_file.h"
+#include "kit/kit.h"
 
 namespace vx::host {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/input.h"
 #include "host/dos_path.h"
+#include "host/input.h"
 #include "host/machine.h"
 #include "host/outside_file.h"
 #include "host/printable.h"
@@ -41,7 +41,8 @@ void start_host(MakeWindowBackend make_window) {
 
     const std::string_view video = setting("VORBELIX_VIDEO");
     bool headless = false;
-    if (video == "headless") headless = true;
+    if (video == "headless")
+        headless = true;
     else if (!video.empty() && video != "window")
         refuse("VORBELIX_VIDEO must be window or headless, not '" + printable(video) + "'");
 

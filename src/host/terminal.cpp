@@ -6,7 +6,6 @@
 
 namespace vx::host {
 
-
 bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 double steady_seconds() {

@@ -5,7 +5,6 @@
 
 namespace vx::host {
 
-
 namespace {
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
@@ -99,7 +98,8 @@ void ToneSynth::render(std::int16_t* out, std::size_t count) {
             std::size_t quiet = count - done;
             if (next_change_ < changes_.size()) {
                 const std::int64_t holding = floor_div(ticks(changes_[next_change_].at_us), ticks_per_sample);
-                quiet = static_cast<std::size_t>(std::clamp<std::int64_t>(holding - sample_, 0, static_cast<std::int64_t>(quiet)));
+                quiet = static_cast<std::size_t>(
+                    std::clamp<std::int64_t>(holding - sample_, 0, static_cast<std::int64_t>(quiet)));
             }
             std::fill(out + done, out + done + quiet, std::int16_t{0});
             done += quiet;

@@ -71,10 +71,10 @@ private:
     std::vector<ToneChange> changes_;
     std::size_t next_change_ = 0;
     std::int64_t last_at_us_;
-    unsigned hertz_ = 0;       // what sounds at the start of the next sample
+    unsigned hertz_ = 0;         // what sounds at the start of the next sample
     unsigned last_carried_ = 0;  // the last carried tone: a fade-out goes on with it
-    int gain_ = 0;             // 0..ramp_samples_
-    double phase_ = 0.0;       // cycles, 0..1
+    int gain_ = 0;               // 0..ramp_samples_
+    double phase_ = 0.0;         // cycles, 0..1
 };
 
 }  // namespace vx::host

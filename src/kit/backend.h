@@ -27,9 +27,9 @@ struct Frame {
 class InputSink {
 public:
     virtual ~InputSink() = default;
-    virtual void key(int code) = 0;  // a DOS character code 0..255
+    virtual void key(int code) = 0;                       // a DOS character code 0..255
     virtual void pointer(int x, int y, int buttons) = 0;  // pixels of the mode; bit 0 left, bit 1 right
-    virtual void close() = 0;        // the window's close button
+    virtual void close() = 0;                             // the window's close button
 };
 
 class Backend {

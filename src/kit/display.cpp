@@ -131,7 +131,8 @@ void put_screen_pixels(int x, int y, int step, const std::uint8_t* values, int c
 }
 
 void put_screen(const std::uint8_t* pixels) {
-    std::memcpy(display.pixels.data(), pixels, static_cast<std::size_t>(display.width) * static_cast<std::size_t>(display.height));
+    std::memcpy(display.pixels.data(), pixels,
+                static_cast<std::size_t>(display.width) * static_cast<std::size_t>(display.height));
     note_drawn();
 }
 

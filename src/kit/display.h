@@ -21,9 +21,9 @@ struct Display {
     int mode = 3;  // the text mode until a graphics mode is set
     PaletteData palette{};
     bool blanked = false;
-    bool frame_changed = false;    // something the user has not been shown yet
-    bool pixels_drawn = false;     // a pixel drawn, a mode set or work done since the last input poll
-    bool palette_changed = false;  // the palette changed since the last input poll
+    bool frame_changed = false;            // something the user has not been shown yet
+    bool pixels_drawn = false;             // a pixel drawn, a mode set or work done since the last input poll
+    bool palette_changed = false;          // the palette changed since the last input poll
     std::int64_t presents_held_until = 0;  // nothing new is shown before this time (now_us), or 0
 };
 inline constinit Display display{};

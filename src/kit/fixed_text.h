@@ -15,7 +15,9 @@ struct FixedText {
     char text[WIDTH + 1]{};
 
     constexpr FixedText() = default;
-    constexpr FixedText(const char* initial) { assign(initial, WIDTH); }  // NOLINT: reads like the program's initialisers
+    constexpr FixedText(const char* initial) {
+        assign(initial, WIDTH);
+    }  // NOLINT: reads like the program's initialisers
 
     static constexpr std::size_t width() { return WIDTH; }
 

@@ -27,8 +27,6 @@ constexpr auto glyph_table = make_glyph_table();
 
 }  // namespace
 
-const std::array<std::uint8_t, font_height>& glyph(unsigned char code) {
-    return glyph_table[code];
-}
+const std::array<std::uint8_t, font_height>& glyph(unsigned char code) { return glyph_table[code]; }
 
 }  // namespace vx::kit

@@ -23,9 +23,7 @@ constexpr int palette_marker = 12;
 constexpr int palette_bytes = 768;
 constexpr int max_run = 63;
 
-std::uint16_t get_u16(const std::uint8_t* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
+std::uint16_t get_u16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
 void put_u16(std::string& out, std::size_t at, int value) {
     out[at] = static_cast<char>(value & 0xFF);
@@ -142,8 +140,7 @@ bool read_pcx(std::FILE* file, PcxInfo& info, PaletteData& palette, const PcxRow
 
     std::array<std::uint8_t, header_size> header{};
     if (std::fread(header.data(), 1, header.size(), file) != header.size()) return false;
-    if (header[0] != 10 || header[1] != 5 || header[2] != 1 || header[3] != 8 ||
-        header[65] != 1) {
+    if (header[0] != 10 || header[1] != 5 || header[2] != 1 || header[3] != 8 || header[65] != 1) {
         return false;
     }
     const int xmin = get_u16(&header[4]);
@@ -217,7 +214,9 @@ std::string encode_pcx_with(const ParallelFor& spread, const std::uint8_t* pixel
         std::size_t size = 0;
     };
     std::vector<Band> coded(static_cast<std::size_t>(bands > 1 ? bands : 0));
-    const auto worst_size = [&](int rows) { return static_cast<std::size_t>(rows) * 2 * static_cast<std::size_t>(bytes_per_line); };
+    const auto worst_size = [&](int rows) {
+        return static_cast<std::size_t>(rows) * 2 * static_cast<std::size_t>(bytes_per_line);
+    };
     const auto code_rows = [&](int first, int last, char* end) {
         for (int y = first; y < last; ++y) end = encode_row(pixels + y * stride, width, bytes_per_line, end);
         return end;

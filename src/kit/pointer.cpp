@@ -12,11 +12,10 @@ namespace {
 // Our arrow: a black outline round a white body (entries 0 and 15 of the palettes the
 // program shows), 11 pixels wide and 17 high, the tip at the hot spot.
 constexpr const char* arrow_rows[MouseCursor::height] = {
-    "X...............", "XX..............", "XWX.............", "XWWX............",
-    "XWWWX...........", "XWWWWX..........", "XWWWWWX.........", "XWWWWWWX........",
-    "XWWWWWWWX.......", "XWWWWWWWWX......", "XWWWWWWWWWX.....", "XWWWWWWXXXXX....",
-    "XWWWXWWX........", "XWWXXWWX........", "XWX..XWWX.......", "XX...XWWX.......",
-    "X.....XWWX......", "......XWWX......", ".......XX.......", "................",
+    "X...............", "XX..............", "XWX.............", "XWWX............", "XWWWX...........",
+    "XWWWWX..........", "XWWWWWX.........", "XWWWWWWX........", "XWWWWWWWX.......", "XWWWWWWWWX......",
+    "XWWWWWWWWWX.....", "XWWWWWWXXXXX....", "XWWWXWWX........", "XWWXXWWX........", "XWX..XWWX.......",
+    "XX...XWWX.......", "X.....XWWX......", "......XWWX......", ".......XX.......", "................",
     "................", "................", "................", "................"};
 
 MouseCursor make_arrow() {
@@ -90,13 +89,11 @@ void MOUSEHIDE() {
     pointer_state.shown = false;
 }
 
-
 void MOUSECURSORSET(const MouseCursor& cursor) {
     pointer_state.cursor = cursor;
     pointer_changed();
 }
 
 void MOUSECURSORDEFAULT() { MOUSECURSORSET(default_mouse_cursor()); }
-
 
 }  // namespace vx::kit

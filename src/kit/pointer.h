@@ -12,7 +12,7 @@ namespace vx::kit {
 void MOUSEENTER();  // mouse handling on; the pointer starts hidden
 void MOUSEEXIT();   // mouse handling off
 void MOUSESHOW();
-void MOUSEHIDE();   // a flag, not a counter: one MOUSESHOW shows it again
+void MOUSEHIDE();  // a flag, not a counter: one MOUSESHOW shows it again
 void MOUSECURSORSET(const MouseCursor& cursor);
 void MOUSECURSORDEFAULT();  // the arrow
 

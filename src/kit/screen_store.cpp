@@ -70,7 +70,8 @@ void take_back_lent_screens() {
 // Memory for `screen` of `size` pixels: a spare's, or else new; false when none can be had.
 bool give_memory(StoredScreen& screen, std::size_t size) {
     auto& screens = spares();
-    const auto fits = std::find_if(screens.begin(), screens.end(), [&](const StoredScreen& s) { return s.capacity >= size; });
+    const auto fits =
+        std::find_if(screens.begin(), screens.end(), [&](const StoredScreen& s) { return s.capacity >= size; });
     if (fits != screens.end()) {
         screen.pixels = std::move(fits->pixels);
         screen.capacity = fits->capacity;
@@ -141,8 +142,8 @@ void reset_screen_store() {
 }
 
 int free_screen_handles() {
-    return static_cast<int>(std::count_if(store().begin() + 1, store().end(),
-                                          [](const StoredScreen& s) { return s.pixels == nullptr; }));
+    return static_cast<int>(
+        std::count_if(store().begin() + 1, store().end(), [](const StoredScreen& s) { return s.pixels == nullptr; }));
 }
 
 }  // namespace vx::kit

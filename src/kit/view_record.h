@@ -19,8 +19,8 @@ struct ViewRecord {
     double q = 0.0;
     double zoom = 1.0;
     double iter = 50.0;
-    double x = 1.0;        // exponent of "Mandelbrot zX"
-    bool square = false;   // the view was widened to square pixels
+    double x = 1.0;       // exponent of "Mandelbrot zX"
+    bool square = false;  // the view was widened to square pixels
     friend bool operator==(const ViewRecord&, const ViewRecord&) = default;
 };
 

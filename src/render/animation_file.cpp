@@ -45,7 +45,8 @@ std::optional<std::string> frames_problem(const Animation& animation) {
 
 }  // namespace
 
-Problem parse_animation(const std::string& text, const std::string& name, const std::string& folder, Animation& animation) {
+Problem parse_animation(const std::string& text, const std::string& name, const std::string& folder,
+                        Animation& animation) {
     TomlDocument document(name, folder);
     if (Problem problem = document.parse(text)) return problem;
     const toml::table& table = document.table();

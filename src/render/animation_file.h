@@ -36,7 +36,8 @@ struct Animation {
     unsigned long frames = 25;  // 1..65535
 };
 
-Problem parse_animation(const std::string& text, const std::string& name, const std::string& folder, Animation& animation);
+Problem parse_animation(const std::string& text, const std::string& name, const std::string& folder,
+                        Animation& animation);
 Problem read_animation_file(const std::string& path, Animation& animation);
 
 // The start and end sets as the frame arithmetic takes them.

@@ -42,24 +42,31 @@ Problem parse_command_line(int argc, const char* const* argv, Options& options) 
                                    "\"Mandelbrot cos\" or 1 to 5 (default Mandelbrot)")
                         ->type_name("NAME");
     auto* p = app.add_option("--p", options.p, "centre, real part, up to 5000 digits (default 0)")->type_name("NUMBER");
-    auto* q = app.add_option("--q", options.q, "centre, imaginary part, growing downwards (default 0)")->type_name("NUMBER");
-    auto* zoom = app.add_option("--zoom", options.zoom, "magnification, up to 1e2000; 1 shows 5.4 x 4 (default 1)")->type_name("NUMBER");
-    auto* iter = app.add_option("--iter", options.iter, "iteration cap, above 0 and at most 1e9 (default 50)")->type_name("NUMBER");
+    auto* q =
+        app.add_option("--q", options.q, "centre, imaginary part, growing downwards (default 0)")->type_name("NUMBER");
+    auto* zoom = app.add_option("--zoom", options.zoom, "magnification, up to 1e2000; 1 shows 5.4 x 4 (default 1)")
+                     ->type_name("NUMBER");
+    auto* iter = app.add_option("--iter", options.iter, "iteration cap, above 0 and at most 1e9 (default 50)")
+                     ->type_name("NUMBER");
     auto* x = app.add_option("--x", options.x, "exponent of Mandelbrot zX, above 0 (default 1)")->type_name("NUMBER");
     app.add_option("--palette", options.palette, "palette file (default palettes/lava.map)")->type_name("FILE");
     app.add_option("--size", options.size, "picture size, 2 to 16384 each way (default 1024x768)")->type_name("WxH");
     app.add_flag("--square", options.square, "widen the view to square pixels, keeping its height and centre");
-    app.add_option("-o,--output", options.output, "picture to write, .png or .pcx; with --animation a\n"
-                                                  "name with one number, such as frames/f%05d.png")
+    app.add_option("-o,--output", options.output,
+                   "picture to write, .png or .pcx; with --animation a\n"
+                   "name with one number, such as frames/f%05d.png")
         ->type_name("OUT");
     auto* from = app.add_option("--from", options.from, "take the view and palette from a picture Vorbelix wrote")
                      ->type_name("PICTURE");
-    auto* location = app.add_option("--location", options.location, "take the view from a location file")->type_name("FILE");
+    auto* location =
+        app.add_option("--location", options.location, "take the view from a location file")->type_name("FILE");
     auto* save_location =
-        app.add_option("--save-location", options.save_location, "write the view used to a location file")->type_name("FILE");
-    auto* animation = app.add_option("--animation", options.animation, "render the frames of an animation file")
-                          ->type_name("FILE");
-    auto* frames = app.add_option("--frames", options.frames, "only these frames of the animation, from 1")->type_name("A-B");
+        app.add_option("--save-location", options.save_location, "write the view used to a location file")
+            ->type_name("FILE");
+    auto* animation =
+        app.add_option("--animation", options.animation, "render the frames of an animation file")->type_name("FILE");
+    auto* frames =
+        app.add_option("--frames", options.frames, "only these frames of the animation, from 1")->type_name("A-B");
     auto* resume = app.add_flag("--resume", options.resume, "skip frames already written whole");
     auto* count = app.add_flag("--count-frames", options.count_frames,
                                "print the animation's number of frames and render nothing");

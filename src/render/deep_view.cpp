@@ -97,7 +97,8 @@ std::optional<std::string> view_problem(const View& view) {
     for (const auto& [key, number] : values) {
         const std::string text = number->text.empty() ? number_of(number->value).text : number->text;
         std::string why;
-        if (!read_view_number(key, text, why)) return std::string(key) + " " + shown(number_for_message(text)) + " " + why;
+        if (!read_view_number(key, text, why))
+            return std::string(key) + " " + shown(number_for_message(text)) + " " + why;
     }
     return std::nullopt;
 }
@@ -177,7 +178,8 @@ std::optional<std::string> deep_view_problem(const View& view, int width, int he
     return why;
 }
 
-Rendered render_deep_picture(const View& view, int width, int height, const engine::FrameHooks& hooks, Picture& picture) {
+Rendered render_deep_picture(const View& view, int width, int height, const engine::FrameHooks& hooks,
+                             Picture& picture) {
     if (!make_room(picture, width, height)) return Rendered::short_of_memory;
     deep::Hooks deep_hooks;
     deep_hooks.stop = hooks.stop;
@@ -187,8 +189,8 @@ Rendered render_deep_picture(const View& view, int width, int height, const engi
     if (!deep::render_deep_indexes(deep_of(view, width, height), picture.indexes.get(), width, deep_hooks, &stats))
         return stats.short_of_memory ? Rendered::short_of_memory : Rendered::stopped;
     // The explorer's last touch, as on the double path.
-    const std::size_t corner = static_cast<std::size_t>(height - 1) * static_cast<std::size_t>(width) +
-                               static_cast<std::size_t>(width - 1);
+    const std::size_t corner =
+        static_cast<std::size_t>(height - 1) * static_cast<std::size_t>(width) + static_cast<std::size_t>(width - 1);
     picture.indexes[corner - static_cast<std::size_t>(width)] = picture.indexes[corner];
     return Rendered::whole;
 }

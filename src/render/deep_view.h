@@ -46,7 +46,8 @@ bool is_deep_view(const View& view, int width, int height);
 // nothing when it can.
 std::optional<std::string> deep_view_problem(const View& view, int width, int height);
 // The picture by the deep path, with the explorer's last touch.
-Rendered render_deep_picture(const View& view, int width, int height, const engine::FrameHooks& hooks, Picture& picture);
+Rendered render_deep_picture(const View& view, int width, int height, const engine::FrameHooks& hooks,
+                             Picture& picture);
 
 // True when a frame of `animation` may lie past the double range at that size.
 bool is_deep_animation(const Animation& animation, int width, int height);

@@ -19,18 +19,14 @@ namespace {
 Problem outside_problem(const host::OutsideStatus& status, const std::string& path, const char* what) {
     const std::string name = std::string(what) + " " + shown(path);
     switch (status.failure) {
-    case host::OutsideFailure::none:
-        return {};
-    case host::OutsideFailure::missing:
-        return bad_input(name + " does not exist");
-    case host::OutsideFailure::not_regular:
-        return bad_input(name + " is not a regular file");
-    case host::OutsideFailure::unopened:
-        return bad_input(name + " cannot be read (" + std::strerror(status.error) + ")");
-    case host::OutsideFailure::too_large:
-        return bad_input(name + " is too large (" + std::to_string(status.size) + " bytes)");
-    case host::OutsideFailure::unread:
-        break;
+        case host::OutsideFailure::none: return {};
+        case host::OutsideFailure::missing: return bad_input(name + " does not exist");
+        case host::OutsideFailure::not_regular: return bad_input(name + " is not a regular file");
+        case host::OutsideFailure::unopened:
+            return bad_input(name + " cannot be read (" + std::strerror(status.error) + ")");
+        case host::OutsideFailure::too_large:
+            return bad_input(name + " is too large (" + std::to_string(status.size) + " bytes)");
+        case host::OutsideFailure::unread: break;
     }
     return bad_input(name + " cannot be read");
 }
@@ -60,7 +56,8 @@ bool folder_of_exists(const std::string& path) {
 Problem write_whole_file(const std::string& path, const std::string& bytes) {
     int error = 0;
     if (host::write_file_atomically(path, bytes, &error)) return {};
-    return write_failed("could not write " + shown(path) + (error != 0 ? std::string(" (") + std::strerror(error) + ")" : ""));
+    return write_failed("could not write " + shown(path) +
+                        (error != 0 ? std::string(" (") + std::strerror(error) + ")" : ""));
 }
 
 }  // namespace vx::render

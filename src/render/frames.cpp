@@ -38,7 +38,8 @@ std::optional<FramePattern> parse_frame_pattern(std::string_view text, std::stri
         int width = 0;
         while (conversion < text.size() && text[conversion] >= '0' && text[conversion] <= '9' && width <= widest)
             width = width * 10 + (text[conversion++] - '0');
-        if (conversion >= text.size() || (text[conversion] != 'd' && text[conversion] != 'i' && text[conversion] != 'u') || width > widest) {
+        if (conversion >= text.size() ||
+            (text[conversion] != 'd' && text[conversion] != 'i' && text[conversion] != 'u') || width > widest) {
             why = "may hold only one frame number such as %05d (and %% for a percent sign)";
             return std::nullopt;
         }
@@ -69,9 +70,9 @@ std::string frame_file_name(const FramePattern& pattern, unsigned long frame) {
 std::optional<FrameRange> parse_frame_range(std::string_view text, std::string& why) {
     FrameRange range;
     const std::size_t dash = text.find('-');
-    const bool ok = dash == std::string_view::npos
-                        ? whole_number(text, range.first) && (range.last = range.first, true)
-                        : whole_number(text.substr(0, dash), range.first) && whole_number(text.substr(dash + 1), range.last);
+    const bool ok = dash == std::string_view::npos ? whole_number(text, range.first) && (range.last = range.first, true)
+                                                   : whole_number(text.substr(0, dash), range.first) &&
+                                                         whole_number(text.substr(dash + 1), range.last);
     if (!ok || range.first < 1) {
         why = "must be FIRST-LAST or one frame, counted from 1";
         return std::nullopt;

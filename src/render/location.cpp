@@ -9,7 +9,8 @@ namespace vx::render {
 
 namespace fs = std::filesystem;
 
-Problem parse_location(const std::string& text, const std::string& name, const std::string& folder, Location& location) {
+Problem parse_location(const std::string& text, const std::string& name, const std::string& folder,
+                       Location& location) {
     TomlDocument document(name, folder);
     if (Problem problem = document.parse(text)) return problem;
     const toml::table& table = document.table();
@@ -60,8 +61,8 @@ std::string location_text(const Location& location, const std::string& folder) {
         text += "palette = [\n";
         for (std::size_t i = 0; i < 256; ++i) {
             const kit::RGB& c = (*location.palette.colours)[i];
-            text += (i % 8 == 0 ? "  " : " ") + std::string("[") + std::to_string(c.r * 4) + ", " + std::to_string(c.g * 4) +
-                    ", " + std::to_string(c.b * 4) + "]" + (i % 8 == 7 ? ",\n" : ",");
+            text += (i % 8 == 0 ? "  " : " ") + std::string("[") + std::to_string(c.r * 4) + ", " +
+                    std::to_string(c.g * 4) + ", " + std::to_string(c.b * 4) + "]" + (i % 8 == 7 ? ",\n" : ",");
         }
         text += "]\n";
     } else {

@@ -42,7 +42,8 @@ Problem read_pcx_picture(const std::string& path, std::FILE* file, SavedPicture&
     read.width = info.width;
     read.height = info.height;
     read.location.view = view_of(*record);
-    if (const auto why = view_problem(read.location.view)) return bad_input(shown(path) + " (its view record): " + *why);
+    if (const auto why = view_problem(read.location.view))
+        return bad_input(shown(path) + " (its view record): " + *why);
     read.location.palette = PaletteChoice{"", display_palette(palette)};
     picture = std::move(read);
     return {};
@@ -50,13 +51,14 @@ Problem read_pcx_picture(const std::string& path, std::FILE* file, SavedPicture&
 
 Problem read_png_picture(const std::string& path, const std::string& bytes, SavedPicture& picture) {
     DecodedPng png;
-    if (!decode_png(bytes, png)) return bad_input("picture " + shown(path) + " is not a PNG picture that Vorbelix wrote");
+    if (!decode_png(bytes, png))
+        return bad_input("picture " + shown(path) + " is not a PNG picture that Vorbelix wrote");
     if (!png.text) return bad_input("picture " + shown(path) + " has no Vorbelix view text");
     SavedPicture read;
     read.width = png.width;
     read.height = png.height;
-    if (Problem problem = parse_location(*png.text, path + " (its vorbelix text)", fs::path(path).parent_path().string(),
-                                         read.location))
+    if (Problem problem = parse_location(*png.text, path + " (its vorbelix text)",
+                                         fs::path(path).parent_path().string(), read.location))
         return problem;
     read.location.palette = PaletteChoice{"", display_palette(png.palette)};
     read.png_text = *png.text;
@@ -75,10 +77,11 @@ std::optional<Format> format_of(const std::string& path) {
     return std::nullopt;
 }
 
-Problem picture_file(Format format, const Picture& picture, const kit::PaletteData& palette,
-                     const Location& location, const std::string& path, std::string& bytes) {
-    const Problem no_memory = short_of_memory("not enough memory to encode " + shown(path) + " (" +
-                                              std::to_string(picture.width) + "x" + std::to_string(picture.height) + ")");
+Problem picture_file(Format format, const Picture& picture, const kit::PaletteData& palette, const Location& location,
+                     const std::string& path, std::string& bytes) {
+    const Problem no_memory =
+        short_of_memory("not enough memory to encode " + shown(path) + " (" + std::to_string(picture.width) + "x" +
+                        std::to_string(picture.height) + ")");
     if (format == Format::png) {
         const std::string text = location_text(location, fs::path(path).parent_path().string());
         bool memory_short = false;

@@ -19,8 +19,8 @@ std::optional<Format> format_of(const std::string& path);
 
 // The bytes of a picture file at `path`: the picture, its palette (0..63) and where it
 // came from; a problem (most likely the memory for them) when they cannot be made.
-Problem picture_file(Format format, const Picture& picture, const kit::PaletteData& palette,
-                     const Location& location, const std::string& path, std::string& bytes);
+Problem picture_file(Format format, const Picture& picture, const kit::PaletteData& palette, const Location& location,
+                     const std::string& path, std::string& bytes);
 
 // A picture that Vorbelix wrote: its size, its palette (0..63) and its view.
 struct SavedPicture {

@@ -26,7 +26,8 @@ bool three_numbers(const std::string& line, long (&values)[3]) {
         while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
         const std::size_t from = at;
         value = 0;
-        while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - from < 4) value = value * 10 + (line[at++] - '0');
+        while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - from < 4)
+            value = value * 10 + (line[at++] - '0');
         if (at == from || value > 255) return false;
         if (at < line.size() && line[at] != ' ' && line[at] != '\t') return false;
     }
@@ -49,14 +50,15 @@ Problem parse_palette(const std::string& text, const std::string& name, kit::Pal
     }
     while (!lines.empty() && lines.back().find_first_not_of(" \t") == std::string::npos) lines.pop_back();
     if (lines.size() != 256)
-        return bad_input("palette " + shown(name) + " has " + std::to_string(lines.size()) + " lines of colours, not 256");
+        return bad_input("palette " + shown(name) + " has " + std::to_string(lines.size()) +
+                         " lines of colours, not 256");
     kit::PaletteData read{};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         long values[3];
-        const bool ok = line.size() <= longest_line && line.find('\0') == std::string::npos && three_numbers(line, values) &&
-                        column_value(line, 0) == values[0] && column_value(line, 4) == values[1] &&
-                        column_value(line, 8) == values[2];
+        const bool ok = line.size() <= longest_line && line.find('\0') == std::string::npos &&
+                        three_numbers(line, values) && column_value(line, 0) == values[0] &&
+                        column_value(line, 4) == values[1] && column_value(line, 8) == values[2];
         if (!ok)
             return bad_input("palette " + shown(name) + " line " + std::to_string(i + 1) +
                              ": expected three numbers 0..255 starting in columns 1, 5 and 9");

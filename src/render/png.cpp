@@ -82,7 +82,8 @@ std::string encode_png(const std::uint8_t* indexes, int width, int height, const
                        const std::string& text, bool* short_of_memory) {
     int error = 0;
     std::string bytes;
-    if (indexes != nullptr && width >= 1 && height >= 1) bytes = encoded_png(indexes, width, height, palette, text, error);
+    if (indexes != nullptr && width >= 1 && height >= 1)
+        bytes = encoded_png(indexes, width, height, palette, text, error);
     if (short_of_memory != nullptr) *short_of_memory = error == SPNG_EMEM || error == SPNG_EZLIB_INIT;
     return bytes;
 }

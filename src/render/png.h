@@ -22,7 +22,7 @@ std::string encode_png(const std::uint8_t* indexes, int width, int height, const
 struct DecodedPng {
     int width = 0;
     int height = 0;
-    kit::PaletteData palette{};  // as stored, 0..255
+    kit::PaletteData palette{};       // as stored, 0..255
     std::optional<std::string> text;  // the "vorbelix" chunk
     std::vector<std::uint8_t> indexes;
 };

@@ -10,7 +10,8 @@ namespace {
 constexpr std::size_t longest_line = 160;
 
 // The line into `line`; its length.
-std::size_t format_progress_line(char (&line)[longest_line], double fraction, std::string_view what, double elapsed_seconds) {
+std::size_t format_progress_line(char (&line)[longest_line], double fraction, std::string_view what,
+                                 double elapsed_seconds) {
     if (!(fraction >= 0.0)) fraction = 0.0;
     if (fraction > 1.0) fraction = 1.0;
     char left[32] = "";

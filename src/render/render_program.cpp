@@ -51,7 +51,8 @@ Problem parse_size(const std::string& text, Size& size) {
         return value >= smallest_side && value <= largest_side;
     };
     Size read;
-    if (!side(std::string_view(text).substr(0, cross), read.width) || !side(std::string_view(text).substr(cross + 1), read.height))
+    if (!side(std::string_view(text).substr(0, cross), read.width) ||
+        !side(std::string_view(text).substr(cross + 1), read.height))
         return problem;
     size = read;
     return {};
@@ -125,7 +126,8 @@ public:
           threads_(options.threads),
           progress_(!options.quiet && host::stderr_is_terminal(), host::steady_seconds) {}
 
-    Rendered render(const View& view, Size size, Picture& picture, double done_before, double share, const std::string& what) {
+    Rendered render(const View& view, Size size, Picture& picture, double done_before, double share,
+                    const std::string& what) {
         engine::FrameHooks hooks;
         hooks.stop = &stop_;
         hooks.threads = threads_;
@@ -167,7 +169,8 @@ int render_one(const Options& options, const std::atomic<bool>& stop) {
         if (Problem problem = read_saved_picture(*options.from, saved)) return say(problem);
         location = saved.location;
         size = {saved.width, saved.height};
-        if (size.width < smallest_side || size.height < smallest_side || size.width > largest_side || size.height > largest_side) {
+        if (size.width < smallest_side || size.height < smallest_side || size.width > largest_side ||
+            size.height > largest_side) {
             if (!options.size)
                 std::fprintf(stderr, "vorbelix-render: picture %s is %s, not 2 to 16384 each way: rendering it at %s\n",
                              shown(*options.from).c_str(), size_text(size).c_str(), size_text(Size{}).c_str());
@@ -200,12 +203,14 @@ int render_one(const Options& options, const std::atomic<bool>& stop) {
         if (rendered != Rendered::whole) return not_rendered(renderer, rendered, size);
         renderer.finish();
         std::string bytes;
-        if (Problem problem = picture_file(format, picture, colours, location, *options.output, bytes)) return say(problem);
+        if (Problem problem = picture_file(format, picture, colours, location, *options.output, bytes))
+            return say(problem);
         if (Problem problem = write_whole_file(*options.output, bytes)) return say(problem);
     }
     if (options.save_location) {
         const std::string folder = fs::path(*options.save_location).parent_path().string();
-        if (Problem problem = write_whole_file(*options.save_location, location_text(location, folder))) return say(problem);
+        if (Problem problem = write_whole_file(*options.save_location, location_text(location, folder)))
+            return say(problem);
     }
     return stop.load() ? 128 + host::stop_signal() : 0;
 }
@@ -254,7 +259,8 @@ int render_animation(const Options& options, const std::atomic<bool>& stop) {
     }
     // Past the double range every frame's values come from high precision.
     const bool deep = is_deep_animation(animation, size.width, size.height);
-    if (const auto refused = deep_animation_problem(animation, size.width, size.height)) return say(bad_input(*refused));
+    if (const auto refused = deep_animation_problem(animation, size.width, size.height))
+        return say(bad_input(*refused));
     kit::PaletteData colours{};
     if (Problem problem = resolve_palette(animation.palette, colours)) return say(problem);
 
@@ -270,8 +276,9 @@ int render_animation(const Options& options, const std::atomic<bool>& stop) {
         zoom = values.zoom;
         if (k < range.first) continue;
         if (stop.load()) return stopped(renderer);
-        const Location location{deep ? deep_frame_view(animation, k, size.width, size.height) : frame_view(animation, values),
-                                animation.palette};
+        const Location location{
+            deep ? deep_frame_view(animation, k, size.width, size.height) : frame_view(animation, values),
+            animation.palette};
         // A frame's values were computed, not read: they get the readers' check before a
         // file holds them.
         if (const auto refused = view_problem(location.view)) {

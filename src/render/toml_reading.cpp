@@ -278,10 +278,12 @@ Problem TomlDocument::only_keys(const toml::table& table, std::initializer_list<
 Problem TomlDocument::formula(const toml::node& node, int& formula) const {
     int found = 0;
     if (const auto* name = node.as_string()) found = formula_by_name(name->get());
-    if (const auto* number = node.as_integer()) found = number->get() >= 1 && number->get() <= 5 ? static_cast<int>(number->get()) : 0;
+    if (const auto* number = node.as_integer())
+        found = number->get() >= 1 && number->get() <= 5 ? static_cast<int>(number->get()) : 0;
     if (found == 0)
-        return at(node, "formula must be one of \"Mandelbrot\", \"Mandelbrot zX\", \"Mandelbrot z4\", "
-                        "\"Mandelbrot fun\", \"Mandelbrot cos\" or 1 to 5");
+        return at(node,
+                  "formula must be one of \"Mandelbrot\", \"Mandelbrot zX\", \"Mandelbrot z4\", "
+                  "\"Mandelbrot fun\", \"Mandelbrot cos\" or 1 to 5");
     formula = found;
     return {};
 }

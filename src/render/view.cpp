@@ -26,9 +26,9 @@ bool same_letters(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string_view formula_name(int formula) {
-    static const std::string_view names[] = {
-        trimmed(engine::FRACTAL_1.text), trimmed(engine::FRACTAL_2.text), trimmed(engine::FRACTAL_3.text),
-        trimmed(engine::FRACTAL_4.text), trimmed(engine::FRACTAL_5.text)};
+    static const std::string_view names[] = {trimmed(engine::FRACTAL_1.text), trimmed(engine::FRACTAL_2.text),
+                                             trimmed(engine::FRACTAL_3.text), trimmed(engine::FRACTAL_4.text),
+                                             trimmed(engine::FRACTAL_5.text)};
     return formula >= 1 && formula <= 5 ? names[formula - 1] : std::string_view{};
 }
 

@@ -26,7 +26,7 @@ struct View {
 inline constexpr const char* default_palette = "palettes/lava.map";
 
 struct PaletteChoice {
-    std::string path = default_palette;  // a .map file, relative to the current folder
+    std::string path = default_palette;       // a .map file, relative to the current folder
     std::optional<kit::PaletteData> colours;  // or the colours themselves (0..63), taken from a picture
 };
 

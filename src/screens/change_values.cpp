@@ -42,16 +42,22 @@ void enter_value(ValueEntry& entry, Value which, const char* prompt, int x, int 
             }
             break;
         case Value::iter:
-            if (1 <= v && v <= 1e9) ITER = v;
-            else ERRORMSG = MSG_ITER_RANGE;
+            if (1 <= v && v <= 1e9)
+                ITER = v;
+            else
+                ERRORMSG = MSG_ITER_RANGE;
             break;
         case Value::zoom:
-            if (1 <= v && v / 1e6 <= 1e8) ZOOM = v;
-            else ERRORMSG = MSG_ZOOM_RANGE;
+            if (1 <= v && v / 1e6 <= 1e8)
+                ZOOM = v;
+            else
+                ERRORMSG = MSG_ZOOM_RANGE;
             break;
         case Value::exponent:
-            if (0 < v && v <= 100) G = v;
-            else ERRORMSG = MSG_EXPONENT_RANGE;
+            if (0 < v && v <= 100)
+                G = v;
+            else
+                ERRORMSG = MSG_EXPONENT_RANGE;
             break;
     }
 }

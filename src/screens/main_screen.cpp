@@ -46,7 +46,7 @@ constexpr Message messages[] = {
 };
 
 void make_menu_buttons() {
-    const FixedText<18>* labels[] = {&TEXT1, &TEXT2, &TEXT3, &TEXT4, &TEXT5,  &TEXT6,
+    const FixedText<18>* labels[] = {&TEXT1, &TEXT2, &TEXT3, &TEXT4,  &TEXT5,  &TEXT6,
                                      &TEXT7, &TEXT8, &TEXT9, &TEXT11, &TEXT10, &TEXT12};
     for (int n = 0; n < 12; ++n) {
         BUTTON_TEXT.assign(*labels[n], n < 9 ? 17 : 18);

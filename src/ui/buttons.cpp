@@ -28,8 +28,9 @@ void wait_for_release() {
 }  // namespace
 
 void SET_BUTTON_PAL() {
-    const auto grey = [](int v) { return RGB{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v),
-                                             static_cast<std::uint8_t>(v)}; };
+    const auto grey = [](int v) {
+        return RGB{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v)};
+    };
     PCXPAL[0] = grey(0);
     PCXPAL[5] = grey(40);
     PCXPAL[8] = grey(0);

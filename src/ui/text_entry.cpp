@@ -2,9 +2,9 @@
 
 #include "engine/program_state.h"
 #include "host/clock.h"
-#include "kit/kit.h"
 #include "host/keyboard.h"
 #include "host/speaker.h"
+#include "kit/kit.h"
 #include "ui/text_rows.h"
 
 namespace vx::ui {

@@ -16,8 +16,8 @@ void menu_value(ValueText& buffer, const char* format, double value, int x, int 
     menu_text(buffer.c_str(), x, y, colour);
 }
 
-void time_row(int hours, int minutes, double& seconds, int x0, int y, ValueText& hours_text,
-              ValueText& minutes_text, ValueText& seconds_text) {
+void time_row(int hours, int minutes, double& seconds, int x0, int y, ValueText& hours_text, ValueText& minutes_text,
+              ValueText& seconds_text) {
     std::snprintf(minutes_text.text, sizeof minutes_text.text, "%i", minutes);
     if (seconds > 59.0) seconds = 59.0;
     std::snprintf(seconds_text.text, sizeof seconds_text.text, "%.0f", seconds);

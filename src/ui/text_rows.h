@@ -40,8 +40,8 @@ void menu_value(ValueText& buffer, const char* format, double value, int x, int 
 
 // A time as "1h 2m 5s" from (x0, y): each unit letter right after its number, one empty
 // cell between the groups. Seconds above 59 are shown, and kept, as 59.
-void time_row(int hours, int minutes, double& seconds, int x0, int y, ValueText& hours_text,
-              ValueText& minutes_text, ValueText& seconds_text);
+void time_row(int hours, int minutes, double& seconds, int x0, int y, ValueText& hours_text, ValueText& minutes_text,
+              ValueText& seconds_text);
 
 // Status-row texts that must show at once, padded to 57 characters, at (10, MAXY - 17).
 void status_row_text(const char* text);

@@ -35,18 +35,18 @@ KeyPress key_press_from(const SDL_Keysym& keysym) {
     press.ctrl = (keysym.mod & KMOD_CTRL) != 0;
     press.alt = (keysym.mod & KMOD_ALT) != 0;
     switch (keysym.sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: press.key = KeyName::enter; break;
-    case SDLK_ESCAPE: press.key = KeyName::escape; break;
-    case SDLK_BACKSPACE: press.key = KeyName::backspace; break;
-    case SDLK_TAB: press.key = KeyName::tab; break;
-    default:
-        // Letter keys report the layout's lower-case letter whatever the shift state.
-        if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z) {
-            press.key = KeyName::letter;
-            press.letter = static_cast<char>(keysym.sym);
-        }
-        break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: press.key = KeyName::enter; break;
+        case SDLK_ESCAPE: press.key = KeyName::escape; break;
+        case SDLK_BACKSPACE: press.key = KeyName::backspace; break;
+        case SDLK_TAB: press.key = KeyName::tab; break;
+        default:
+            // Letter keys report the layout's lower-case letter whatever the shift state.
+            if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z) {
+                press.key = KeyName::letter;
+                press.letter = static_cast<char>(keysym.sym);
+            }
+            break;
     }
     return press;
 }
@@ -105,10 +105,10 @@ private:
     Video video_ = Video::untried;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* picture_ = nullptr;     // the last frame, one texel per mode pixel
-    SDL_Texture* prescaled_ = nullptr;   // the sharp step's whole multiples
-    SDL_Texture* reduced_ = nullptr;     // the picture made smaller on the processor
-    PixelSize mode_{};                   // 0x0 in the text mode
+    SDL_Texture* picture_ = nullptr;    // the last frame, one texel per mode pixel
+    SDL_Texture* prescaled_ = nullptr;  // the sharp step's whole multiples
+    SDL_Texture* reduced_ = nullptr;    // the picture made smaller on the processor
+    PixelSize mode_{};                  // 0x0 in the text mode
     PixelSize picture_size_{};
     PixelSize prescaled_size_{};
     PixelSize reduced_size_{};
@@ -120,13 +120,13 @@ private:
     bool repaint_ = false;         // the window system lost what the window showed
     bool pointer_moved_ = false;   // the window moved under the host's pointer
     int buttons_ = 0;
-    std::vector<std::uint32_t> screen_;   // the last frame as shown, for repaints
-    ShownFrame shown_;                    // and what it was made from
+    std::vector<std::uint32_t> screen_;  // the last frame as shown, for repaints
+    ShownFrame shown_;                   // and what it was made from
     std::vector<std::uint32_t> reduced_pixels_;
     Resampler reducer_;
-    std::string renderer_name_;           // SDL's renderer that draws
+    std::string renderer_name_;  // SDL's renderer that draws
     Uint32 texture_format_ = SDL_PIXELFORMAT_ARGB8888;
-    std::string gl_renderer_;             // the GL it found first, if any
+    std::string gl_renderer_;  // the GL it found first, if any
 
     // How often the window let the core rest and drew, for VORBELIX_WINDOW_COUNTS.
     struct Counts {
@@ -160,11 +160,16 @@ bool WindowBackend::display_available() {
         video_ = Video::failed;
         // Without a display server to talk to there is nothing to try (and the libraries
         // would only complain on the terminal).
-        const auto set = [](const char* name) { const char* v = SDL_getenv(name); return v != nullptr && *v != '\0'; };
+        const auto set = [](const char* name) {
+            const char* v = SDL_getenv(name);
+            return v != nullptr && *v != '\0';
+        };
         if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) return false;
         if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-            if (shows_anything()) video_ = Video::ready;
-            else SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (shows_anything())
+                video_ = Video::ready;
+            else
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
     }
     return video_ == Video::ready;
@@ -182,8 +187,8 @@ bool WindowBackend::shows_anything() {
 }
 
 bool WindowBackend::make_window(PixelSize size) {
-    window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                               size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) return false;
     if (!make_renderer()) {
         SDL_DestroyWindow(window_);
@@ -358,22 +363,22 @@ void WindowBackend::draw_picture() {
     draw_bars({width, height}, plan.shown);
     const SDL_Rect target{plan.shown.x, plan.shown.y, plan.shown.width, plan.shown.height};
     switch (plan.kind) {
-    case ScaleKind::exact:
-        SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
-        SDL_RenderCopy(renderer_, picture_, nullptr, &target);
-        break;
-    case ScaleKind::sharp:
-        if (!draw_sharp(plan)) {
-            SDL_SetTextureScaleMode(picture_, SDL_ScaleModeLinear);
+        case ScaleKind::exact:
+            SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
             SDL_RenderCopy(renderer_, picture_, nullptr, &target);
-        }
-        break;
-    case ScaleKind::smooth_down:
-        if (!draw_reduced(plan)) {
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderFillRect(renderer_, &target);
-        }
-        break;
+            break;
+        case ScaleKind::sharp:
+            if (!draw_sharp(plan)) {
+                SDL_SetTextureScaleMode(picture_, SDL_ScaleModeLinear);
+                SDL_RenderCopy(renderer_, picture_, nullptr, &target);
+            }
+            break;
+        case ScaleKind::smooth_down:
+            if (!draw_reduced(plan)) {
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+                SDL_RenderFillRect(renderer_, &target);
+            }
+            break;
     }
     SDL_RenderPresent(renderer_);
 }
@@ -453,34 +458,34 @@ void WindowBackend::follow_host_pointer(InputSink& sink) {
 
 void WindowBackend::window_event(const SDL_WindowEvent& event, InputSink& sink, bool& closed) {
     switch (event.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-        if (!closed) sink.close();
-        closed = true;
-        break;
-    case SDL_WINDOWEVENT_RESIZED:
-        // Our own resizes come back as events too; only a different size is the user's.
-        if (!full_screen() && (event.data1 != own_window_size_.width || event.data2 != own_window_size_.height)) {
-            user_resized_ = true;
-        }
-        repaint_ = true;
-        pointer_moved_ = true;
-        break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_MOVED:
-        repaint_ = true;
-        pointer_moved_ = true;
-        break;
-    case SDL_WINDOWEVENT_SHOWN:
-        // Without a window manager nobody gives a window shown again the keyboard: it
-        // takes it itself, as the only window the user works in.
-        if (!window_manager(window_).running) SDL_SetWindowInputFocus(window_);
-        repaint_ = true;
-        break;
-    // The window system keeps no copy of what the window showed: show it again.
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED: repaint_ = true; break;
-    default: break;
+        case SDL_WINDOWEVENT_CLOSE:
+            if (!closed) sink.close();
+            closed = true;
+            break;
+        case SDL_WINDOWEVENT_RESIZED:
+            // Our own resizes come back as events too; only a different size is the user's.
+            if (!full_screen() && (event.data1 != own_window_size_.width || event.data2 != own_window_size_.height)) {
+                user_resized_ = true;
+            }
+            repaint_ = true;
+            pointer_moved_ = true;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MOVED:
+            repaint_ = true;
+            pointer_moved_ = true;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            // Without a window manager nobody gives a window shown again the keyboard: it
+            // takes it itself, as the only window the user works in.
+            if (!window_manager(window_).running) SDL_SetWindowInputFocus(window_);
+            repaint_ = true;
+            break;
+        // The window system keeps no copy of what the window showed: show it again.
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: repaint_ = true; break;
+        default: break;
     }
 }
 
@@ -537,41 +542,43 @@ void WindowBackend::pump(InputSink& sink) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
-        case SDL_QUIT:
-            if (!closed) sink.close();
-            closed = true;
-            break;
-        case SDL_WINDOWEVENT: window_event(event.window, sink, closed); break;
-        case SDL_RENDER_TARGETS_RESET: repaint_ = true; break;
-        case SDL_RENDER_DEVICE_RESET:
-            // Every texture is gone; the frame is rebuilt from our own copy.
-            for (SDL_Texture** texture : {&picture_, &prescaled_, &reduced_}) {
-                if (*texture != nullptr) SDL_DestroyTexture(*texture);
-                *texture = nullptr;
+            case SDL_QUIT:
+                if (!closed) sink.close();
+                closed = true;
+                break;
+            case SDL_WINDOWEVENT: window_event(event.window, sink, closed); break;
+            case SDL_RENDER_TARGETS_RESET: repaint_ = true; break;
+            case SDL_RENDER_DEVICE_RESET:
+                // Every texture is gone; the frame is rebuilt from our own copy.
+                for (SDL_Texture** texture : {&picture_, &prescaled_, &reduced_}) {
+                    if (*texture != nullptr) SDL_DestroyTexture(*texture);
+                    *texture = nullptr;
+                }
+                prescaled_size_ = {};
+                reduced_size_ = {};
+                if (mode_.width != 0) make_picture_texture();
+                repaint_ = true;
+                break;
+            case SDL_TEXTINPUT:
+                for (const int code : dos_codes_from_utf8(event.text.text)) sink.key(code);
+                break;
+            case SDL_KEYDOWN: key_down(event.key, sink); break;
+            case SDL_MOUSEMOTION:
+                buttons_ = ((event.motion.state & SDL_BUTTON_LMASK) != 0 ? button_bit(SDL_BUTTON_LEFT) : 0) |
+                           ((event.motion.state & SDL_BUTTON_RMASK) != 0 ? button_bit(SDL_BUTTON_RIGHT) : 0);
+                report_pointer(event.motion.x, event.motion.y, sink);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                const int bit = button_bit(event.button.button);
+                if (event.type == SDL_MOUSEBUTTONDOWN)
+                    buttons_ |= bit;
+                else
+                    buttons_ &= ~bit;
+                report_pointer(event.button.x, event.button.y, sink);
+                break;
             }
-            prescaled_size_ = {};
-            reduced_size_ = {};
-            if (mode_.width != 0) make_picture_texture();
-            repaint_ = true;
-            break;
-        case SDL_TEXTINPUT:
-            for (const int code : dos_codes_from_utf8(event.text.text)) sink.key(code);
-            break;
-        case SDL_KEYDOWN: key_down(event.key, sink); break;
-        case SDL_MOUSEMOTION:
-            buttons_ = ((event.motion.state & SDL_BUTTON_LMASK) != 0 ? button_bit(SDL_BUTTON_LEFT) : 0) |
-                       ((event.motion.state & SDL_BUTTON_RMASK) != 0 ? button_bit(SDL_BUTTON_RIGHT) : 0);
-            report_pointer(event.motion.x, event.motion.y, sink);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            const int bit = button_bit(event.button.button);
-            if (event.type == SDL_MOUSEBUTTONDOWN) buttons_ |= bit;
-            else buttons_ &= ~bit;
-            report_pointer(event.button.x, event.button.y, sink);
-            break;
-        }
-        default: break;
+            default: break;
         }
     }
     if (pointer_moved_) follow_host_pointer(sink);

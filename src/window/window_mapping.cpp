@@ -202,10 +202,20 @@ long next_code_point(std::string_view& text) {
     char32_t value = 0;
     char32_t smallest = 0;
     if (lead < 0x80) return lead;
-    if ((lead & 0xE0) == 0xC0) { follow = 1; value = lead & 0x1F; smallest = 0x80; }
-    else if ((lead & 0xF0) == 0xE0) { follow = 2; value = lead & 0x0F; smallest = 0x800; }
-    else if ((lead & 0xF8) == 0xF0) { follow = 3; value = lead & 0x07; smallest = 0x10000; }
-    else return -1;
+    if ((lead & 0xE0) == 0xC0) {
+        follow = 1;
+        value = lead & 0x1F;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        follow = 2;
+        value = lead & 0x0F;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        follow = 3;
+        value = lead & 0x07;
+        smallest = 0x10000;
+    } else
+        return -1;
     for (int i = 0; i < follow; ++i) {
         if (text.empty() || (static_cast<unsigned char>(text.front()) & 0xC0) != 0x80) return -1;
         value = (value << 6) | (static_cast<unsigned char>(text.front()) & 0x3F);
@@ -242,19 +252,19 @@ std::vector<int> dos_codes_from_utf8(std::string_view text) {
 
 KeyAction key_action(const KeyPress& press) {
     switch (press.key) {
-    case KeyName::enter:
-        if (press.alt) return {-1, true};
-        return {13, false};
-    case KeyName::escape: return {27, false};
-    case KeyName::backspace: return {8, false};
-    case KeyName::tab: return {9, false};
-    case KeyName::letter:
-        // Without Ctrl the letter comes as typed text; Ctrl+Alt gives nothing on DOS.
-        if (press.ctrl && !press.alt && press.letter >= 'a' && press.letter <= 'z') {
-            return {press.letter - 'a' + 1, false};
-        }
-        return {};
-    case KeyName::other: return {};
+        case KeyName::enter:
+            if (press.alt) return {-1, true};
+            return {13, false};
+        case KeyName::escape: return {27, false};
+        case KeyName::backspace: return {8, false};
+        case KeyName::tab: return {9, false};
+        case KeyName::letter:
+            // Without Ctrl the letter comes as typed text; Ctrl+Alt gives nothing on DOS.
+            if (press.ctrl && !press.alt && press.letter >= 'a' && press.letter <= 'z') {
+                return {press.letter - 'a' + 1, false};
+            }
+            return {};
+        case KeyName::other: return {};
     }
     return {};
 }
@@ -334,7 +344,8 @@ RowSpan ShownFrame::changed(const Frame& frame) const {
     const auto width = static_cast<std::size_t>(width_);
     const auto same_row = [&](int row) {
         const std::size_t at = static_cast<std::size_t>(row) * width;
-        return std::equal(frame.pixels + at, frame.pixels + at + width, pixels_.begin() + static_cast<std::ptrdiff_t>(at));
+        return std::equal(frame.pixels + at, frame.pixels + at + width,
+                          pixels_.begin() + static_cast<std::ptrdiff_t>(at));
     };
     int first = 0;
     while (first < height_ && same_row(first)) ++first;
@@ -345,11 +356,11 @@ RowSpan ShownFrame::changed(const Frame& frame) const {
     }
 
     const bool pointer = frame.pointer != nullptr;
-    const bool pointer_same = pointer == pointer_ &&
-                              (!pointer || (frame.pointer_x == pointer_x_ && frame.pointer_y == pointer_y_ &&
-                                            frame.pointer->hotspotx == cursor_.hotspotx &&
-                                            frame.pointer->hotspoty == cursor_.hotspoty &&
-                                            frame.pointer->data == cursor_.data));
+    const bool pointer_same =
+        pointer == pointer_ &&
+        (!pointer || (frame.pointer_x == pointer_x_ && frame.pointer_y == pointer_y_ &&
+                      frame.pointer->hotspotx == cursor_.hotspotx && frame.pointer->hotspoty == cursor_.hotspoty &&
+                      frame.pointer->data == cursor_.data));
     if (!pointer_same) {
         if (pointer_) rows = joined(rows, pointer_rows(cursor_, pointer_y_, height_));
         if (pointer) rows = joined(rows, pointer_rows(*frame.pointer, frame.pointer_y, height_));
@@ -358,8 +369,8 @@ RowSpan ShownFrame::changed(const Frame& frame) const {
 }
 
 void ShownFrame::remember(const Frame& frame, RowSpan rows) {
-    const std::size_t count = static_cast<std::size_t>(std::max(frame.width, 0)) *
-                              static_cast<std::size_t>(std::max(frame.height, 0));
+    const std::size_t count =
+        static_cast<std::size_t>(std::max(frame.width, 0)) * static_cast<std::size_t>(std::max(frame.height, 0));
     const bool whole = !known_ || frame.width != width_ || frame.height != height_ || pixels_.size() != count;
     known_ = true;
     width_ = frame.width;

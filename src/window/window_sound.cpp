@@ -11,15 +11,14 @@
 #include <limits>
 #include <optional>
 
-#include "window/spsc_queue.h"
 #include "host/tone_synth.h"
 #include "kit/kit.h"
+#include "window/spsc_queue.h"
 
 namespace vx::window {
 
 using namespace vx::kit;
 using namespace vx::host;
-
 
 namespace {
 

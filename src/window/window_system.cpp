@@ -13,7 +13,6 @@
 
 namespace vx::window {
 
-
 std::optional<WindowPoint> host_pointer_in(SDL_Window* window) {
 #if defined(VORBELIX_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
     if (window == nullptr) return std::nullopt;
@@ -41,8 +40,7 @@ std::optional<WindowPoint> host_pointer_in(SDL_Window* window) {
 namespace {
 
 // The items of a property of `window` of 32-bit `type`, at most `most` of them.
-std::vector<unsigned long> property_items(Display* display, Window window, const char* name, Atom type,
-                                          long most) {
+std::vector<unsigned long> property_items(Display* display, Window window, const char* name, Atom type, long most) {
     std::vector<unsigned long> items;
     const Atom property = XInternAtom(display, name, True);
     if (property == None) return items;
@@ -78,8 +76,8 @@ WindowManager window_manager(SDL_Window* window) {
     // A window manager names a window of its own on the root window, and that window
     // names itself in turn; a name left behind by one that has gone does not.
     const auto check = property_items(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
-    const auto itself = check.empty() ? check
-                                      : property_items(display, check.front(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
+    const auto itself =
+        check.empty() ? check : property_items(display, check.front(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
     manager.running = !itself.empty() && itself.front() == check.front();
     manager.fills_screen = false;
     const Atom full_screen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", True);

@@ -278,7 +278,7 @@ TEST_F(AnimationMenuTest, RenderRunWritesEveryFrame) {
         for (int y = 0; y < 200; y += 3)
             for (int x = 0; x < 320; x += 5) {
                 if (x == 319 && y == 198) continue;  // takes the corner's colour
-                if (y >= 184 && x < 80) continue;     // the frame label, drawn over by the passes
+                if (y >= 184 && x < 80) continue;    // the frame label, drawn over by the passes
                 ASSERT_EQ(pixels[y * 320 + x], reference_colour(x, y, 319, 199)) << frame << " " << x << "," << y;
             }
     }
@@ -288,7 +288,8 @@ TEST_F(AnimationMenuTest, FrameFilesAreByteForByteTheOnePixelWalksWithSoundOnAnd
     for (const int music : {0, 1}) {
         std::vector<std::string> frames[2];
         for (const PixelPath path : {PixelPath::reference, PixelPath::fast}) {
-            const std::filesystem::path folder = dir.path / (std::to_string(music) + (path == PixelPath::fast ? "f" : "r"));
+            const std::filesystem::path folder =
+                dir.path / (std::to_string(music) + (path == PixelPath::fast ? "f" : "r"));
             std::filesystem::create_directory(folder);
             image_params = ImageParams{};
             animation_frames = AnimationFrames{};
@@ -335,7 +336,8 @@ TEST_F(AnimationMenuTest, AFrameThatCannotBeWrittenEndsTheRunAtThatFrame) {
         use_pixel_path(path);
         run_menu(animation_button(5) + "idle 30\n");
         use_pixel_path(PixelPath::fast);
-        StoppedRun left{folder_contents(folder), STEP, image_params, {}, status_shows("Error while saving picture! (I/O error)")};
+        StoppedRun left{
+            folder_contents(folder), STEP, image_params, {}, status_shows("Error while saving picture! (I/O error)")};
         RES320();
         if (XMSSCREENPUT(HANDLE) == 1) left.stored.assign(display.pixels.begin(), display.pixels.begin() + 320 * 200);
         RES800();  // the menu's mode again, for the next run
@@ -347,7 +349,8 @@ TEST_F(AnimationMenuTest, AFrameThatCannotBeWrittenEndsTheRunAtThatFrame) {
     ASSERT_EQ(all.files.size(), 12U);
     std::size_t failing = 0;
     std::size_t largest = 0;  // of the frames before it
-    for (std::size_t i = 1, before = all.files[0].size(); i < all.files.size(); before = std::max(before, all.files[i++].size()))
+    for (std::size_t i = 1, before = all.files[0].size(); i < all.files.size();
+         before = std::max(before, all.files[i++].size()))
         if (all.files[i].size() > before) {
             failing = i;
             largest = before;
@@ -383,8 +386,8 @@ TEST_F(AnimationMenuTest, AFrameThatCannotBeWrittenEndsTheRunAtThatFrame) {
     EXPECT_TRUE(serial_sync.failed);
     EXPECT_EQ(serial_sync.step, 6);
     EXPECT_EQ(serial_sync.files.size(), 5U);
-    EXPECT_TRUE(behind_sync == serial_sync) << "stopped at frame " << behind_sync.step << " with "
-                                            << behind_sync.files.size() << " files";
+    EXPECT_TRUE(behind_sync == serial_sync)
+        << "stopped at frame " << behind_sync.step << " with " << behind_sync.files.size() << " files";
 
     // The last frame, which is written as it comes, refused: a folder has its name.
     for (const char* name : {"serial_last", "behind_last"})

@@ -131,9 +131,9 @@ TEST_F(AnimationModelTest, FrameFileNames) {
         {"", 25, 1, "01.pcx"},
         {"F", 10000, 9999, "F09999.pcx"},
         {"LONGNAME", 10000, 1, "LON00001.pcx"},
-        {"C:FRAME", 25, 2, "C:FRAM02.pcx"},       // a drive without a backslash is part of the name part
+        {"C:FRAME", 25, 2, "C:FRAM02.pcx"},  // a drive without a backslash is part of the name part
         {"C:\\ANIM\\FRAME25.pcx", 25, 1, "C:\\ANIM\\FRAME201.pcx"},  // the second run on the last frame's name
-        {"anim/frame", 25, 1, "anim/frame01.pcx"},                // '/' separates folders too
+        {"anim/frame", 25, 1, "anim/frame01.pcx"},                   // '/' separates folders too
         {"anim/sequence", 120, 7, "anim/seque007.pcx"},
         {"c:\\pictures/anim\\sequence", 120, 9, "c:\\pictures/anim\\seque009.pcx"},
         {"c:\\anim/", 25, 3, "c:\\anim/03.pcx"},
@@ -197,8 +197,8 @@ TEST_F(AnimationModelTest, FrameCountsAsTyped) {
         unsigned long candidate;
         unsigned long frames;
         int message;
-    } cases[] = {{120, 120, 0}, {0, 25, 5}, {static_cast<std::uint32_t>(-3), 25, 35}, {70000, 25, 35},
-                 {65535, 65535, 0}, {1, 1, 0}};
+    } cases[] = {{120, 120, 0},   {0, 25, 5},        {static_cast<std::uint32_t>(-3), 25, 35},
+                 {70000, 25, 35}, {65535, 65535, 0}, {1, 1, 0}};
     for (const auto& c : cases) {
         NRFRAMES = 25;
         ERRORMSG = 0;

@@ -14,9 +14,9 @@
 #include "app/configuration.h"
 #include "cd/player.h"
 #include "engine/palettes.h"
+#include "host/pictures.h"
 #include "kit/display.h"
 #include "kit/kit.h"
-#include "host/pictures.h"
 #include "support/kit_fixture.h"
 #include "support/temp_dir.h"
 
@@ -227,7 +227,8 @@ TEST(BadInputs, PaletteFiles) {
 
 TEST(BadInputs, PaletteLineOfOneMegabyte) {
     TempDir dir;
-    std::ofstream(dir.path / "long.map", std::ios::binary) << "  4   8  12" << std::string(1 << 20, ' ') << "\n 16  20  24\n";
+    std::ofstream(dir.path / "long.map", std::ios::binary)
+        << "  4   8  12" << std::string(1 << 20, ' ') << "\n 16  20  24\n";
     std::FILE* file = std::fopen((dir.path / "long.map").c_str(), "r");
     ASSERT_NE(file, nullptr);
     PaletteData palette = filled_palette();

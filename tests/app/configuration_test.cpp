@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "app/configuration.h"
-#include "engine/image_params.h"
 #include "cd/player.h"
+#include "engine/image_params.h"
 #include "engine/palettes.h"
 #include "host/dos_path.h"
 #include "support/recording_backend.h"
@@ -70,7 +70,8 @@ TEST(Configuration, FreeTextAndLongLinesMoveTheScansAsWritten) {
     ASSERT_TRUE(scan(text));
     EXPECT_STREQ(FILENAMES[0].c_str(), "first=palettes\\lava.map");
     // A name longer than 79 characters is cut: the rest of the line is scanned on.
-    std::string longer = "p=palettes\\" + std::string(100, 'x') + ".map\n" + ten_palettes().substr(ten_palettes().find('\n') + 1);
+    std::string longer =
+        "p=palettes\\" + std::string(100, 'x') + ".map\n" + ten_palettes().substr(ten_palettes().find('\n') + 1);
     scan(longer);
     EXPECT_EQ(FILENAMES[0].length(), 79U);
 }
@@ -83,7 +84,7 @@ TEST(Configuration, ShortFilesAreUnreadable) {
         "",
         "palette1=palettes\\lava.map\n",
         nine_backslashes,
-        full.substr(0, full.rfind("cdrom")),            // no drive line
+        full.substr(0, full.rfind("cdrom")),                // no drive line
         full.substr(0, full.rfind("cdrom")) + "cdrom D\n",  // no "=" after the tenth
         std::string("\x7f\x45\x4c\x46\x00\x01", 6),
     };
@@ -136,13 +137,13 @@ protected:
 };
 
 // The program's own exit, with what it printed on standard output.
-#define EXPECT_LOADFILES_EXIT(text)                                                         \
-    EXPECT_EXIT(                                                                            \
-        {                                                                                   \
-            dup2(2, 1);                                                                     \
-            LOADFILES();                                                                    \
-            std::exit(0);                                                                   \
-        },                                                                                  \
+#define EXPECT_LOADFILES_EXIT(text) \
+    EXPECT_EXIT(                    \
+        {                           \
+            dup2(2, 1);             \
+            LOADFILES();            \
+            std::exit(0);           \
+        },                          \
         ::testing::ExitedWithCode(1), text)
 
 TEST_F(LoadFiles, MissingPaletteFolderOrConfiguration) {
@@ -164,7 +165,8 @@ TEST_F(LoadFiles, AMissingConfigurationBeepsForASecondBeforeItsMessage) {
         {
             static std::shared_ptr<Record> heard = record_from_now();
             std::atexit([] {
-                for (const auto& t : heard->tones) std::printf("tone %u at %lld\n", t.hertz, static_cast<long long>(t.at));
+                for (const auto& t : heard->tones)
+                    std::printf("tone %u at %lld\n", t.hertz, static_cast<long long>(t.at));
             });
             dup2(2, 1);
             LOADFILES();
@@ -193,7 +195,7 @@ TEST_F(LoadFiles, ReadsTheConfigurationAndTheTenPalettes) {
     EXPECT_EQ(PALETTE1[255], (RGB{63, 0, 2}));
     EXPECT_EQ(PALETTE2[0], (RGB{0, 0, 0}));
     EXPECT_EQ(PALETTE3[0], (RGB{0, 0, 0}));  // missing: fallback colours, black entry 0
-    EXPECT_NE(PALETTE3[1], PALETTE2[1]);      // one sequence, drawn on from palette to palette
+    EXPECT_NE(PALETTE3[1], PALETTE2[1]);     // one sequence, drawn on from palette to palette
 }
 
 }  // namespace

@@ -14,9 +14,8 @@ TEST(CdromDisc, HsgSectorsBecomeTheKernelsMinuteSecondFrame) {
         bool exists;
         int minute, second, frame;
     } cases[] = {
-        {-150, true, 0, 0, 0},   {-1, true, 0, 1, 74},         {0, true, 0, 2, 0},
-        {8850, true, 2, 0, 0},   {4349, true, 0, 59, 74},      {333000, true, 74, 2, 0},
-        {-151, false, 0, 0, 0},  {256 * 4500 - 150, false, 0, 0, 0},
+        {-150, true, 0, 0, 0},   {-1, true, 0, 1, 74},     {0, true, 0, 2, 0},     {8850, true, 2, 0, 0},
+        {4349, true, 0, 59, 74}, {333000, true, 74, 2, 0}, {-151, false, 0, 0, 0}, {256 * 4500 - 150, false, 0, 0, 0},
     };
     for (const auto& c : cases) {
         host::CdromMsf msf{9, 9, 9};
@@ -39,10 +38,10 @@ TEST(CdromDisc, TableOfContentsFillsTheDiskAndTrackInfo) {
         host::CdromTocEntry entry;
         std::vector<unsigned char> block;
     } cases[] = {
-        {{1, 0x0, {0, 2, 0}}, {11, 5, 0, 2, 0, 0, 0x01}},   // audio
-        {{1, 0x1, {3, 4, 5}}, {11, 5, 5, 4, 3, 0, 0x11}},   // audio with pre-emphasis
+        {{1, 0x0, {0, 2, 0}}, {11, 5, 0, 2, 0, 0, 0x01}},      // audio
+        {{1, 0x1, {3, 4, 5}}, {11, 5, 5, 4, 3, 0, 0x11}},      // audio with pre-emphasis
         {{1, 0x4, {70, 0, 74}}, {11, 5, 74, 0, 70, 0, 0x41}},  // data
-        {{3, 0x8, {1, 1, 1}}, {11, 5, 1, 1, 1, 0, 0x83}},   // four channels
+        {{3, 0x8, {1, 1, 1}}, {11, 5, 1, 1, 1, 0, 0x83}},      // four channels
     };
     for (const auto& c : cases) {
         cd::AudioTrackInfo track{};

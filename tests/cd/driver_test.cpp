@@ -16,11 +16,10 @@ TEST(CdromSetting, OnlyAMalformedSimulatedDiscIsRefused) {
         const char* setting;
         bool accepted;
     } cases[] = {
-        {"", true},          {"none", true},      {"/dev/sr1", true},  {"sim", true},
-        {"sim:1-12", true},  {"sim:2-2", true},   {"sim:1-99", true},  {"sim:07-09", true},
-        {"sim:abc", false},  {"sim:5-2", false},  {"sim:0-5", false},  {"sim:1-100", false},
-        {"sim:", false},     {"sim:1", false},    {"sim:1-", false},   {"sim:-3", false},
-        {"sim:1-2-3", false}, {"sim: 1-2", false}, {"sim:1-2x", false}, {"sim:0001-0002", true},
+        {"", true},         {"none", true},       {"/dev/sr1", true},  {"sim", true},       {"sim:1-12", true},
+        {"sim:2-2", true},  {"sim:1-99", true},   {"sim:07-09", true}, {"sim:abc", false},  {"sim:5-2", false},
+        {"sim:0-5", false}, {"sim:1-100", false}, {"sim:", false},     {"sim:1", false},    {"sim:1-", false},
+        {"sim:-3", false},  {"sim:1-2-3", false}, {"sim: 1-2", false}, {"sim:1-2x", false}, {"sim:0001-0002", true},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -73,9 +72,7 @@ protected:
         CdTest::SetUp();
         cd::use_simulated_disc(2, 5);
     }
-    static std::uint16_t status(const Bytes& packet) {
-        return static_cast<std::uint16_t>(packet[3] | packet[4] << 8);
-    }
+    static std::uint16_t status(const Bytes& packet) { return static_cast<std::uint16_t>(packet[3] | packet[4] << 8); }
     static Bytes ioctl(unsigned char command, unsigned char tranct) {
         cd::IoctlReq req{};
         req.rh = {13, 0, command, 0, {}};

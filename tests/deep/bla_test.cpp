@@ -31,11 +31,8 @@ Complex exact_step(int fractaltype, Complex z, Complex d, Complex c) {
             const Complex w = d;
             return w * (((w + 4.0L * z) * w + 6.0L * z * z) * w + 4.0L * z * z * z) + c;
         }
-        case formula_fun:
-            return Complex((2 * X + x) * x - (2 * Y + y) * y, 3 * ((X + x) * y + x * Y)) + c;
-        default:
-            (void)map;
-            return Complex((2 * X + x) * x - (2 * Y + y) * y, 2 * ((X + x) * y + x * Y)) + c;
+        case formula_fun: return Complex((2 * X + x) * x - (2 * Y + y) * y, 3 * ((X + x) * y + x * Y)) + c;
+        default: (void)map; return Complex((2 * X + x) * x - (2 * Y + y) * y, 2 * ((X + x) * y + x * Y)) + c;
     }
 }
 
@@ -115,8 +112,8 @@ TEST(Bla, EveryMapStaysWithinItsErrorBound) {
 TEST(Bla, FindsTheLongestMapWhoseRadiusHoldsTheDifference) {
     Decimal p, q;
     std::string error;
-    ASSERT_TRUE(Decimal::parse("-3.47526746561276033062373630384149575174620804558205601779400722784760699088264733e-26", p,
-                               error));
+    ASSERT_TRUE(Decimal::parse(
+        "-3.47526746561276033062373630384149575174620804558205601779400722784760699088264733e-26", p, error));
     ASSERT_TRUE(Decimal::parse("9.999999999999999999999999883844933490464246318848508082597952304781892577787564672e-1",
                                q, error));
     ReferenceOrbit orbit;

@@ -25,8 +25,10 @@ using vx::testing::read_whole;
 
 constexpr const char* machine = "vga=16 mouse=3 cpu=586 mem=1024 xms=30000 handles=32";
 // A minibrot of period 69 beside c = i, with spirals around it down to zoom 1e50.
-constexpr const char* spiral_p = "-3.47526746561276033062373630384149575174620804558205601779400722784760699088264733e-26";
-constexpr const char* spiral_q = "9.999999999999999999999999883844933490464246318848508082597952304781892577787564672e-1";
+constexpr const char* spiral_p =
+    "-3.47526746561276033062373630384149575174620804558205601779400722784760699088264733e-26";
+constexpr const char* spiral_q =
+    "9.999999999999999999999999883844933490464246318848508082597952304781892577787564672e-1";
 
 vx::testing::ProgramResult render(const fs::path& dir, const std::vector<std::string>& args) {
     vx::testing::ProgramOptions options;
@@ -93,7 +95,8 @@ TEST(DeepRender, TheExplorersPictureUpToTheSwitchAndTheDeepPathPastIt) {
     script += menu(0) + "idle 30\nkey space\n" + menu(6) + "type \\inside\nkey enter\n";
     script += menu(11) + "idle 30\nkey y\nwait 1000000\n";
     dir.write("save.txt", script);
-    const auto explorer = vx::testing::run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "save.txt"}});
+    const auto explorer =
+        vx::testing::run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "save.txt"}});
     ASSERT_EQ(explorer.status, 0) << explorer.err;
     const std::string saved = read_whole(dir.path / "inside.pcx");
     ASSERT_GT(saved.size(), 1000U);
@@ -104,8 +107,8 @@ TEST(DeepRender, TheExplorersPictureUpToTheSwitchAndTheDeepPathPastIt) {
     for (const char* zoom : {"1.14e11", "1.15e11", "1e16"}) {
         SCOPED_TRACE(zoom);
         const View v = testing::make_view(1, spiral_p, spiral_q, zoom, 3000, 48, 36);
-        render_ok(dir.path, {"--p", spiral_p, "--q", spiral_q, "--iter", "3000", "--zoom", zoom, "--size", "48x36", "-o",
-                             "s.pcx"});
+        render_ok(dir.path, {"--p", spiral_p, "--q", spiral_q, "--iter", "3000", "--zoom", zoom, "--size", "48x36",
+                             "-o", "s.pcx"});
         int width = 0, height = 0;
         const auto picture = pcx_indexes(dir.path / "s.pcx", width, height);
         ASSERT_EQ(width, 48);
@@ -166,8 +169,8 @@ TEST(DeepRender, Z4AndFunPastTheDoublesAgreeWithDirectIteration) {
     ProgramDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
-        render_ok(dir.path, {"--formula", c.formula, "--p", c.p, "--q", c.q, "--zoom", "1e20", "--iter", "3000", "--size",
-                             "48x36", "-o", "f.pcx"});
+        render_ok(dir.path, {"--formula", c.formula, "--p", c.p, "--q", c.q, "--zoom", "1e20", "--iter", "3000",
+                             "--size", "48x36", "-o", "f.pcx"});
         int width = 0, height = 0;
         expect_agrees(pcx_indexes(dir.path / "f.pcx", width, height),
                       testing::make_view(c.number, c.p, c.q, "1e20", 3000, 48, 36), 8);
@@ -182,7 +185,8 @@ TEST(DeepRender, AnAnimationFromZoomOneTo1e100InRanges) {
     const char* p = "0";
     const char* q = "1";
     dir.write("zoom.toml", std::string("formula = \"Mandelbrot\"\nframes = 10\n[start]\np = ") + p + "\nq = " + q +
-                               "\nzoom = 1\niter = 200\n[end]\np = " + p + "\nq = " + q + "\nzoom = 1e100\niter = 3000\n");
+                               "\nzoom = 1\niter = 200\n[end]\np = " + p + "\nq = " + q +
+                               "\nzoom = 1e100\niter = 3000\n");
     fs::create_directories(dir.path / "one");
     fs::create_directories(dir.path / "split");
     render_ok(dir.path, {"--animation", "zoom.toml", "--size", "48x36", "-o", "one/f%02d.pcx"});

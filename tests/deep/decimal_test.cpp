@@ -10,24 +10,18 @@ namespace {
 
 struct GoodCase {
     const char* text;
-    double value;    // the nearest double
-    long exponent;   // 0.d1d2... x 10^exponent
+    double value;   // the nearest double
+    long exponent;  // 0.d1d2... x 10^exponent
 };
 
 TEST(Decimal, ReadsEveryFormOfDecimalNumberAndKeepsItsText) {
     const GoodCase cases[] = {
-        {"0", 0.0, 0},
-        {"-0.000", -0.0, 0},
-        {"1", 1.0, 1},
-        {"-1.7490", -1.749, 1},
-        {"+2.5", 2.5, 1},
-        {".5", 0.5, 0},
-        {"5.", 5.0, 1},
-        {"1e1000", INFINITY, 1001},
-        {"3.5E-400", 0.0, -399},
-        {"0.00012300", 0.000123, -3},
-        {"123e-5", 0.00123, -2},
-        {"-0.7436438870371587047521915061147745", -0.7436438870371587, 0},
+        {"0", 0.0, 0},           {"-0.000", -0.0, 0},
+        {"1", 1.0, 1},           {"-1.7490", -1.749, 1},
+        {"+2.5", 2.5, 1},        {".5", 0.5, 0},
+        {"5.", 5.0, 1},          {"1e1000", INFINITY, 1001},
+        {"3.5E-400", 0.0, -399}, {"0.00012300", 0.000123, -3},
+        {"123e-5", 0.00123, -2}, {"-0.7436438870371587047521915061147745", -0.7436438870371587, 0},
         {"1e+100", 1e100, 101},
     };
     for (const GoodCase& c : cases) {
@@ -55,7 +49,8 @@ TEST(Decimal, ReadsThousandsOfDigitsAndRoundsThemCorrectly) {
     ASSERT_TRUE(Decimal::parse(above, d, error));
     EXPECT_EQ(d.to_double(), std::nextafter(1.0, 2.0));
     // At the edge of the exponents the plain form still reads back.
-    for (const std::string& edge : {"1" + std::string(4999, '1') + "e989000", "0." + std::string(4999, '3') + "e-990000"}) {
+    for (const std::string& edge :
+         {"1" + std::string(4999, '1') + "e989000", "0." + std::string(4999, '3') + "e-990000"}) {
         ASSERT_TRUE(Decimal::parse(edge, d, error)) << error;
         Decimal again;
         ASSERT_TRUE(Decimal::parse(d.plain_text(), again, error)) << error;

@@ -83,7 +83,8 @@ std::vector<std::uint32_t> direct_counts(const View& view, int extra_bits) {
         for (int y = next++; y < view.height; y = next++) {
             const std::string cy = pixel_text(view, 0, y, true, digits);
             for (int x = 0; x < view.width; ++x)
-                counts[static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) + static_cast<std::size_t>(x)] =
+                counts[static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width) +
+                       static_cast<std::size_t>(x)] =
                     direct_count(view.fractaltype, pixel_text(view, x, 0, false, digits), cy, view.iter, bits);
         }
     };
@@ -108,7 +109,8 @@ Agreement compare_indexes(const std::vector<std::uint8_t>& a, const std::vector<
     std::set<int> seen;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+            const std::size_t i =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
             seen.insert(b[i]);
             if (a[i] != b[i]) {
                 differs[i] = true;
@@ -121,13 +123,15 @@ Agreement compare_indexes(const std::vector<std::uint8_t>& a, const std::vector<
     r.distinct = static_cast<int>(seen.size());
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            if (!differs[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]) continue;
+            if (!differs[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)])
+                continue;
             for (int dy = 0; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     if (dy == 0 && dx <= 0) continue;
                     const int nx = x + dx, ny = y + dy;
                     if (nx < 0 || nx >= width || ny >= height) continue;
-                    if (differs[static_cast<std::size_t>(ny) * static_cast<std::size_t>(width) + static_cast<std::size_t>(nx)])
+                    if (differs[static_cast<std::size_t>(ny) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(nx)])
                         r.touching = true;
                 }
         }

@@ -17,7 +17,7 @@ TEST(CommandLine, ExitStatusesOfTheOneShotWords) {
         std::vector<std::string> args;
         int status;
     } cases[] = {
-        {{"bezier"}, 0},         // headless with no script: ends at its first wait
+        {{"bezier"}, 0},  // headless with no script: ends at its first wait
         {{"cd"}, 0},
         {{"cd", "pause"}, 0},
         {{"cd", "PLAY"}, 0},
@@ -50,8 +50,9 @@ TEST(CommandLine, MalformedSettingsAreRefusedBeforeStartWithStatus2) {
 
 TEST(CommandLine, WindowWithoutADisplayEndsWithAClearMessage) {
     TempDir dir;
-    const auto result = run_program(dir.path, {"bezier"}, {{"VORBELIX_VIDEO", "window"}, {"DISPLAY", ""},
-                                                           {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}});
+    const auto result = run_program(
+        dir.path, {"bezier"},
+        {{"VORBELIX_VIDEO", "window"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("no display"), std::string::npos) << result.err;
 }

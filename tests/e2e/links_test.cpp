@@ -109,19 +109,16 @@ TEST(Links, TheExplorerWritesThroughThem) {
     dir.write("kept/pic.pcx", "an older picture");
     dir.write("kept/f2.pcx", "an older frame");
     const std::vector<Link> links = {
-        {"pic.pcx", "kept/pic.pcx"},
-        {"shot.pcx", "kept/shot.pcx"},  // dangling
-        {"frames/f2.pcx", "../kept/f2.pcx"},
-        {"run.wav", "sound.wav"},
-        {"sound.wav", "kept/run.wav"},
+        {"pic.pcx", "kept/pic.pcx"},         {"shot.pcx", "kept/shot.pcx"},  // dangling
+        {"frames/f2.pcx", "../kept/f2.pcx"}, {"run.wav", "sound.wav"},      {"sound.wav", "kept/run.wav"},
     };
     make_links(dir.path, links);
     // Save PCX of a picture at 320*200, a screenshot, then a three-frame animation.
     dir.write("run.txt", "idle 5\nkey space\n" + menu(1) + dialog(36) + menu(0) + "idle 30\nkey space\n" + menu(6) +
                              "type \\pic\nkey enter\nidle 30\nshot shot.pcx\n" + animation(2) + "type 3\nkey enter\n" +
                              animation(3) + "type frames\\f\nkey enter\n" + animation(5) + "idle 30\n" + quit());
-    const auto result = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"},
-                                                   {"VORBELIX_AUDIO", "run.wav"}});
+    const auto result = run_program(
+        dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"}, {"VORBELIX_AUDIO", "run.wav"}});
     ASSERT_EQ(result.status, 0) << result.err;
     expect_written(dir.path, links,
                    {{"kept/pic.pcx", pcx},
@@ -140,8 +137,8 @@ TEST(Links, TheSoundFileReachesTheFileOfStandardOutput) {
     const std::vector<Link> links = {{"out.wav", "/proc/self/fd/1"}};
     make_links(dir.path, links);
     dir.write("run.txt", "idle 5\nkey space\n" + quit());
-    const auto result = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"},
-                                                   {"VORBELIX_AUDIO", "out.wav"}});
+    const auto result = run_program(
+        dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"}, {"VORBELIX_AUDIO", "out.wav"}});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(parse_wav(result.out).valid) << result.out.substr(0, 64);
     expect_written(dir.path, links, {});

@@ -96,7 +96,8 @@ TEST(OutsideFiles, AConfigurationInAnotherEncodingIsUnreadable) {
         ProgramDir dir;
         dir.write("title.txt", "idle 5\nkey space\n");
         dir.write("vorbelix.cfg", c.text);
-        const auto result = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "title.txt"}});
+        const auto result =
+            run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "title.txt"}});
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out.substr(0, c.out.size()), c.out);
     }
@@ -115,9 +116,13 @@ TEST(OutsideFiles, MessagesQuoteNamesSafely) {
         {{{"VORBELIX_CDROM", "sim:\a1-2"}}, "", 2, "VORBELIX_CDROM: 'sim:\\x071-2' is not sim:FIRST-LAST"},
         {{{"VORBELIX_SCRIPT", "no\x1b]0;such"}}, "", 2, "cannot read the input script no\\x1B]0;such"},
         {{{"VORBELIX_SCRIPT", "s.txt"}}, "key \a\a\n", 2, "input script s.txt, line 1: unknown key '\\x07\\x07'"},
-        {{{"VORBELIX_SCRIPT", "s.txt"}}, std::string("jump\0\x1b[31m", 10) + "\n", 2,
+        {{{"VORBELIX_SCRIPT", "s.txt"}},
+         std::string("jump\0\x1b[31m", 10) + "\n",
+         2,
          "line 1: unknown step 'jump\\x00\\x1B[31m'"},
-        {{{"VORBELIX_SCRIPT", "s.txt"}}, "idle 5\nshot a\bb/x.pcx\nkey space\n", 0,
+        {{{"VORBELIX_SCRIPT", "s.txt"}},
+         "idle 5\nshot a\bb/x.pcx\nkey space\n",
+         0,
          "input script line 2: cannot write a\\x08b/x.pcx"},
     };
     for (const Case& c : cases) {

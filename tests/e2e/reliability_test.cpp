@@ -67,7 +67,8 @@ TEST(Reliability, KilledRenderRunsLeaveOnlyWholeFrames) {
         fs::create_directory(dir.path / "frames");
         dir.write("run.txt", "idle 5\nkey space\n" + menu(1) + dialog(144) + animation(2) + "type 300\nkey enter\n" +
                                  animation(3) + "type frames\\f\nkey enter\n" + animation(5) + "wait 100000000\n");
-        const pid_t pid = start_program(dir.path, {}, {{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"}}});
+        const pid_t pid =
+            start_program(dir.path, {}, {{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"}}});
         // Wait for the first frame under its own name (its temporary file comes first), then
         // kill at a moment of the run.
         for (int i = 0; i < 2000 && !holds_a_named_file(dir.path / "frames"); ++i)
@@ -98,7 +99,7 @@ TEST(Reliability, KilledRenderRunsLeaveOnlyWholeFrames) {
 // Whether the screenshot shows `text` in the menu's colours at (x, y): drawn again over it, nothing changes.
 bool shot_shows(const fs::path& shot, const std::string& text, int x, int y) {
     using namespace vx::kit;
-using namespace vx::host;
+    using namespace vx::host;
     RES800();
     std::FILE* file = std::fopen(shot.c_str(), "rb");
     if (file == nullptr) return false;
@@ -126,10 +127,12 @@ TEST(Reliability, AFullDiskReportsTheErrorAndLeavesTheOldPicture) {
     dir.write("pic.pcx", old_picture);
     // A detailed 1024*768 picture needs some 160 KB; the disk has room for 100 KB (enough for
     // the screenshot of the menu).
-    dir.write("save.txt", "idle 5\nkey space\n" + menu(1) + dialog(144) + menu(7) + dialog(360) +
-                              "type -0.7436\nkey enter\ntype 0.1318\nkey enter\ntype 400\nkey enter\ntype 60\nkey enter\n"
-                              "type 1\nkey enter\n" + menu(0) + "idle 30\nkey space\n" + menu(6) +
-                              "type pic\nkey enter\nidle 30\nshot status.pcx\n" + menu(11) + "idle 30\nkey y\nwait 1000000\n");
+    dir.write("save.txt",
+              "idle 5\nkey space\n" + menu(1) + dialog(144) + menu(7) + dialog(360) +
+                  "type -0.7436\nkey enter\ntype 0.1318\nkey enter\ntype 400\nkey enter\ntype 60\nkey enter\n"
+                  "type 1\nkey enter\n" +
+                  menu(0) + "idle 30\nkey space\n" + menu(6) + "type pic\nkey enter\nidle 30\nshot status.pcx\n" +
+                  menu(11) + "idle 30\nkey y\nwait 1000000\n");
     const auto result =
         run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "save.txt"}}, 100 * 1024);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -153,11 +156,11 @@ TEST(Reliability, AProtectedPictureIsNotOverwritten) {
     dir.write("pic.pcx", old_picture);
     dir.write("own.pcx", old_picture);
     dir.write("frames/f01.pcx", old_picture);
-    dir.write("save.txt", "idle 5\nkey space\n" + menu(1) + dialog(36) + menu(0) + "idle 30\nkey space\n" +
-                              menu(6) + "type pic\nkey enter\nidle 30\nshot pic_status.pcx\n" +
-                              menu(6) + "type own\nkey enter\nidle 30\nshot own_status.pcx\n" +
-                              animation(3) + "type frames\\f\nkey enter\n" + animation(5) +
-                              "idle 30\nshot run_status.pcx\n" + menu(11) + "idle 30\nkey y\nwait 1000000\n");
+    dir.write("save.txt", "idle 5\nkey space\n" + menu(1) + dialog(36) + menu(0) + "idle 30\nkey space\n" + menu(6) +
+                              "type pic\nkey enter\nidle 30\nshot pic_status.pcx\n" + menu(6) +
+                              "type own\nkey enter\nidle 30\nshot own_status.pcx\n" + animation(3) +
+                              "type frames\\f\nkey enter\n" + animation(5) + "idle 30\nshot run_status.pcx\n" +
+                              menu(11) + "idle 30\nkey y\nwait 1000000\n");
     hand_to_normal_user(dir.path);
     ASSERT_EQ(::chmod((dir.path / "pic.pcx").c_str(), 0444), 0);
     ASSERT_EQ(::chmod((dir.path / "own.pcx").c_str(), 0640), 0);
@@ -191,7 +194,8 @@ TEST(Reliability, AProtectedPictureIsNotOverwritten) {
     for (const fs::path& folder : {dir.path, dir.path / "frames"})
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name == ".stdout" || name == ".stderr" || name[0] != '.') << "a temporary file was left: " << name;
+            EXPECT_TRUE(name == ".stdout" || name == ".stderr" || name[0] != '.')
+                << "a temporary file was left: " << name;
         }
 }
 
@@ -220,16 +224,17 @@ TEST(Reliability, ALongSessionKeepsItsMemoryFlat) {
     std::string session = "idle 5\nkey space\n";
     constexpr int rounds = 300;
     for (int round = 0; round < rounds; ++round) {
-        session += menu(1) + dialog(36);                                  // 320*200 keeps the rounds quick
-        session += menu(0) + "idle 30\nclick 160 100\nidle 30\nkey f\nwait 20\nkey f\nkey space\n";  // render, zoom, cycle
-        session += menu(2) + dialog(72 + 36 * (round % 5));               // a formula
-        session += menu(4) + dialog(36 * (round % 10));                   // a palette
-        session += menu(7) + dialog(396) + "idle 30\nkey y\n";            // reset all
-        session += menu(9) + "idle 30\nclick 700 580\n";                  // beside the configuration dialog
-        session += menu(3);                                               // precalc
-        session += menu(6) + "type soak\nkey enter\n";                    // save
-        session += menu(8) + "idle 30\nkey space\n";                      // switch screen
-        session += menu(5) + "idle 30\nclick 700 580\n";                  // beside the animation menu
+        session += menu(1) + dialog(36);  // 320*200 keeps the rounds quick
+        session +=
+            menu(0) + "idle 30\nclick 160 100\nidle 30\nkey f\nwait 20\nkey f\nkey space\n";  // render, zoom, cycle
+        session += menu(2) + dialog(72 + 36 * (round % 5));                                   // a formula
+        session += menu(4) + dialog(36 * (round % 10));                                       // a palette
+        session += menu(7) + dialog(396) + "idle 30\nkey y\n";                                // reset all
+        session += menu(9) + "idle 30\nclick 700 580\n";                    // beside the configuration dialog
+        session += menu(3);                                                 // precalc
+        session += menu(6) + "type soak\nkey enter\n";                      // save
+        session += menu(8) + "idle 30\nkey space\n";                        // switch screen
+        session += menu(5) + "idle 30\nclick 700 580\n";                    // beside the animation menu
         if (round % 10 == 0) session += menu(10) + "idle 30\nclick 5 5\n";  // about
         session += "idle 30\nshot .round.pcx\n";
     }
@@ -237,8 +242,9 @@ TEST(Reliability, ALongSessionKeepsItsMemoryFlat) {
     dir.write("soak.txt", session);
     const auto start = std::chrono::steady_clock::now();
     // A small quarantine, so that freed memory the address checker holds back does not look like growth.
-    const pid_t pid = start_program(dir.path, {}, {{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "soak.txt"},
-                                                    {"ASAN_OPTIONS", "quarantine_size_mb=16"}}});
+    const pid_t pid = start_program(
+        dir.path, {},
+        {{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "soak.txt"}, {"ASAN_OPTIONS", "quarantine_size_mb=16"}}});
     std::vector<long> samples;
     while (waitpid(pid, nullptr, WNOHANG) == 0) {
         const long kb = resident_kb(pid);

@@ -101,7 +101,8 @@ TEST(Signals, EndAnAnimationWithWholeFramesOnly) {
         dir.write("frames/" + left_by_killed_run("f001.pcx"), "half a frame of a run killed before");
         dir.write("run.txt", "idle 5\nkey space\n" + menu(1) + dialog(36) + animation(2) + "type 400\nkey enter\n" +
                                  animation(3) + "type frames\\f\nkey enter\n" + animation(5) + "wait 100000000\n");
-        const pid_t pid = start_program(dir.path, {}, {{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"}}});
+        const pid_t pid =
+            start_program(dir.path, {}, {{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"}}});
         ASSERT_TRUE(wait_for(dir.path / "frames" / "f003.pcx"));
         const Ended ended = signal_and_finish(pid, dir.path, signal);
         EXPECT_EQ(ended.result.status, 128 + signal) << ended.result.err;
@@ -118,8 +119,8 @@ TEST(Signals, EndAnAnimationWithWholeFramesOnly) {
         char last[16];
         std::snprintf(last, sizeof last, "f%03d.pcx", frames);
         EXPECT_TRUE(fs::exists(dir.path / "frames" / last)) << frames << " frames, but no " << last;
-        std::printf("signal %d during an animation: ended %.3f s after it, %d frames written\n", signal,
-                    ended.seconds, frames);
+        std::printf("signal %d during an animation: ended %.3f s after it, %d frames written\n", signal, ended.seconds,
+                    frames);
     }
 }
 

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
-#include <filesystem>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -37,8 +37,9 @@ Wav run_with_sound_file(ProgramDir& dir, const std::string& script, int expected
                         const char* machine_setting = machine) {
     dir.write("run.txt", script);
     const auto before = files_in(dir.path);
-    const auto result = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine_setting}, {"VORBELIX_SCRIPT", "run.txt"},
-                                                   {"VORBELIX_AUDIO", "sound/run.wav"}});
+    const auto result = run_program(
+        dir.path, {},
+        {{"VORBELIX_MACHINE", machine_setting}, {"VORBELIX_SCRIPT", "run.txt"}, {"VORBELIX_AUDIO", "sound/run.wav"}});
     EXPECT_EQ(result.status, expected_status) << result.err;
     EXPECT_EQ(result.err, "");
     // The file and nothing else: no temporary file is left.
@@ -79,8 +80,9 @@ TEST(SoundFile, WhatAKilledRunLeftIsRemovedByTheNext) {
     dir.write("sound/" + left_by_killed_run("run.wav"), "left by a killed run");
     dir.write("sound/" + left_by_killed_run("other.wav"), "another name's");
     dir.write("run.txt", "idle 5\nkey space\n" + picture_and_quit);
-    const auto result = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"},
-                                                   {"VORBELIX_AUDIO", "sound/run.wav"}});
+    const auto result = run_program(
+        dir.path, {},
+        {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"}, {"VORBELIX_AUDIO", "sound/run.wav"}});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(files_in(dir.path / "sound"), (std::vector<std::string>{left_by_killed_run("other.wav"), "run.wav"}));
 }
@@ -122,8 +124,9 @@ TEST(SoundFile, AStopSignalCompletesTheFile) {
     dir.write("run.txt", "idle 5\nkey space\n" + sound_on + menu(1) + dialog(144) + menu(2) + dialog(180) + menu(7) +
                              dialog(252) + "type 1000000000\nkey enter\n" + menu(0) +
                              "wait 50\nshot drawing.pcx\nwait 100000000\n");
-    const pid_t pid = start_program(dir.path, {}, {{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"},
-                                                    {"VORBELIX_AUDIO", "sound/run.wav"}}});
+    const pid_t pid = start_program(
+        dir.path, {},
+        {{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"}, {"VORBELIX_AUDIO", "sound/run.wav"}}});
     for (int i = 0; i < 12000 && !std::filesystem::exists(dir.path / "drawing.pcx"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(std::filesystem::exists(dir.path / "drawing.pcx"));
@@ -163,14 +166,13 @@ TEST(SoundFile, APlaceThatCannotBeWrittenIsRefusedAtTheStart) {
         ASSERT_EQ(::chmod((dir.path / "locked").c_str(), 0555), 0);
         ASSERT_EQ(::chmod((dir.path / "sound/kept.wav").c_str(), 0444), 0);
         const auto before = files_in(dir.path);
-        ProgramOptions options{{{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"},
-                                {"VORBELIX_AUDIO", c.path}}};
+        ProgramOptions options{
+            {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "run.txt"}, {"VORBELIX_AUDIO", c.path}}};
         options.as_normal_user = true;
         const auto result = finish_program(start_program(dir.path, {}, options), dir.path);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_NE(result.err.find(std::string("vorbelix: VORBELIX_AUDIO: ") + c.says), std::string::npos)
-            << result.err;
+        EXPECT_NE(result.err.find(std::string("vorbelix: VORBELIX_AUDIO: ") + c.says), std::string::npos) << result.err;
         EXPECT_EQ(files_in(dir.path), before);
         EXPECT_EQ(files_in(dir.path / "sound"), std::vector<std::string>{"kept.wav"});
         EXPECT_TRUE(std::filesystem::is_empty(dir.path / "locked"));
@@ -198,9 +200,10 @@ TEST(SoundFile, AFileThatCannotBeWrittenWholeIsRemovedAndSaidSo) {
         dir.write("sound/run.wav", "old");
         dir.write("run.txt", c.script);
         // Room for a second of sound: as on a full disk.
-        const auto result = run_program(dir.path, {}, {{"VORBELIX_MACHINE", c.machine}, {"VORBELIX_SCRIPT", "run.txt"},
-                                                       {"VORBELIX_AUDIO", "sound/run.wav"}},
-                                        88200);
+        const auto result = run_program(
+            dir.path, {},
+            {{"VORBELIX_MACHINE", c.machine}, {"VORBELIX_SCRIPT", "run.txt"}, {"VORBELIX_AUDIO", "sound/run.wav"}},
+            88200);
         EXPECT_EQ(result.status, 1);
         EXPECT_NE(result.out.find(c.out_says), std::string::npos) << result.out;
         const std::string said = "vorbelix: VORBELIX_AUDIO: could not write sound/run.wav (File too large)\n";

@@ -10,7 +10,8 @@ namespace {
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
 // A machine that passes every check, its answers known.
-constexpr const char* good_machine = "vga=16 mouse=3 mousetype=4 irq=12 mousever=8.20 cpu=586 mem=1024 xms=30000 handles=32";
+constexpr const char* good_machine =
+    "vga=16 mouse=3 mousetype=4 irq=12 mousever=8.20 cpu=586 mem=1024 xms=30000 handles=32";
 
 std::string machine(const std::string& changes) { return std::string(good_machine) + " " + changes; }
 
@@ -20,13 +21,15 @@ TEST(Startup, InfoShowsWhatWasFoundEvenWhereAStartWouldFail) {
         std::string machine;
         std::string line;
     } cases[] = {
-        {machine("mouse=0"), "Microsoft compatible  detected with 0 buttons on IRQ 0.\n"
-                             "Software driver version is 0.0 (Microsoft equivalent version).\n\n"},
+        {machine("mouse=0"),
+         "Microsoft compatible  detected with 0 buttons on IRQ 0.\n"
+         "Software driver version is 0.0 (Microsoft equivalent version).\n\n"},
         {machine("cpu=486"), "Microprocessor is identified as an 80486.\n\n"},
         {machine("cpu=386"), "Microprocessor is identified as an 80386.\n\n"},
         {machine("mem=512"), "Installed video memory is 512 Kb.\n\n"},
         {machine("vga=0"), "Video card/chip is identified as .\n\n"},
-        {machine("vga=11"), "Video card/chip is identified as Paradise/Western Digital PVGA1A,WD90C00/1x/2x/3x SuperVGA.\n\n"},
+        {machine("vga=11"),
+         "Video card/chip is identified as Paradise/Western Digital PVGA1A,WD90C00/1x/2x/3x SuperVGA.\n\n"},
         {machine("mousetype=2 irq=4"), "Microsoft compatible serial mouse detected with 3 buttons on IRQ 4.\n"},
         {machine("mousetype=9"), "Microsoft compatible unknown type detected"},
     };
@@ -47,7 +50,7 @@ TEST(Startup, ChecksAndTheirBounds) {
         std::string text;  // in the output, or "" for no output at all
     } cases[] = {
         {"", 0, ""},
-        {"mem=512", 0, ""},         // recorded, not fatal by itself
+        {"mem=512", 0, ""},  // recorded, not fatal by itself
         {"xms=1023", 0, ""},
         {"xms=1022", 1, "Error: XMS not found or not sufficient!"},
         {"handles=-1", 1, "Error: XMS not found or not sufficient!"},
@@ -61,8 +64,8 @@ TEST(Startup, ChecksAndTheirBounds) {
         {"mem=512 mouse=0", 1, "Error: Not enough video memory! (512 Kb found, 1024 Kb required)"},
     };
     for (const auto& c : cases) {
-        const auto result = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine(c.changes)},
-                                                        {"VORBELIX_SCRIPT", "title.txt"}});
+        const auto result =
+            run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine(c.changes)}, {"VORBELIX_SCRIPT", "title.txt"}});
         EXPECT_EQ(result.status, c.status) << c.changes;
         if (c.text.empty()) {
             EXPECT_EQ(result.out, "") << c.changes;
@@ -75,8 +78,8 @@ TEST(Startup, ChecksAndTheirBounds) {
 TEST(Startup, ExitTable) {
     ProgramDir dir;
     dir.write("title.txt", "idle 5\nkey space\n");
-    const Settings staged = {{"VORBELIX_MACHINE", good_machine}, {"VORBELIX_SCRIPT", "title.txt"},
-                             {"VORBELIX_CDROM", "sim:1-12"}};
+    const Settings staged = {
+        {"VORBELIX_MACHINE", good_machine}, {"VORBELIX_SCRIPT", "title.txt"}, {"VORBELIX_CDROM", "sim:1-12"}};
     // The normal start, and any word that is not one of the program's, end at the title picture's key.
     for (const auto& args : {std::vector<std::string>{}, {"hello"}, {"INFO"}}) {
         const auto result = run_program(dir.path, args, staged);
@@ -107,14 +110,18 @@ TEST(Startup, ABrokenConfigurationIsReportedNotReadPastItsEnd) {
 
 TEST(Startup, NoDisplayEndsWithTheFailureReport) {
     ProgramDir dir;
-    const auto result = run_program(dir.path, {}, {{"VORBELIX_VIDEO", "window"}, {"DISPLAY", ""},
-                                                   {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}});
+    const auto result = run_program(
+        dir.path, {},
+        {{"VORBELIX_VIDEO", "window"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.out.find("Error: Unable to identify video card!"), std::string::npos) << result.out;
     // A display staged where none can be opened: the mode cannot be set, and nothing is said.
-    const auto staged = run_program(dir.path, {}, {{"VORBELIX_VIDEO", "window"}, {"DISPLAY", ""},
-                                                   {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"},
-                                                   {"VORBELIX_MACHINE", good_machine}});
+    const auto staged = run_program(dir.path, {},
+                                    {{"VORBELIX_VIDEO", "window"},
+                                     {"DISPLAY", ""},
+                                     {"WAYLAND_DISPLAY", ""},
+                                     {"SDL_VIDEODRIVER", "x11"},
+                                     {"VORBELIX_MACHINE", good_machine}});
     EXPECT_EQ(staged.status, 1);
     EXPECT_EQ(staged.out, "");
 }

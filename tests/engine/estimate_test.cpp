@@ -42,10 +42,10 @@ TEST(PictureTimeTest, PiecesTakeWhatTheyTookTwiceWhatTheyRanOrTheirForecast) {
         {"a slow piece", pieces({{}, {}, {}, {}, {}, {}, {}, slow_last}), 4, 110.0},
         {"a slow piece first", pieces({{10.0, Probed::done, 100.0}}), 4, 100.0},
         {"probed pieces take what they took", std::vector<PieceTime>(8, PieceTime{10.0, Probed::done, 1.0}), 4, 2.0},
-        {"stopped past its forecast: twice what it ran", pieces({{}, {}, {}, {}, {}, {}, {}, {10.0, Probed::stopped, 30.0}}), 4,
-         70.0},
-        {"stopped within its forecast: the forecast", pieces({{}, {}, {}, {}, {}, {}, {}, {10.0, Probed::stopped, 3.0}}), 4,
-         20.0},
+        {"stopped past its forecast: twice what it ran",
+         pieces({{}, {}, {}, {}, {}, {}, {}, {10.0, Probed::stopped, 30.0}}), 4, 70.0},
+        {"stopped within its forecast: the forecast",
+         pieces({{}, {}, {}, {}, {}, {}, {}, {10.0, Probed::stopped, 3.0}}), 4, 20.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(picture_ms(c.pieces, c.workers), c.ms) << c.what;
 }
@@ -124,9 +124,7 @@ protected:
 
     // The dots took `dots_ms`: pieces of 32 and 16 steps on four workers, dots_ms / 32 a
     // step, so that a piece of the picture takes dots_ms.
-    PreviewMeasure measure(double dots_ms, bool whole = true) const {
-        return {dots.steps, 8, 6, dots_ms, whole};
-    }
+    PreviewMeasure measure(double dots_ms, bool whole = true) const { return {dots.steps, 8, 6, dots_ms, whole}; }
     // Waits, on the real clock, until the probe has timed every piece.
     static void let_probe_finish(Estimate& estimate) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);

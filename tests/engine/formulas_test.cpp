@@ -18,22 +18,17 @@ TEST(Formulas, EdgeCases) {
         double p1, q1, iter, g;
         double k;
     } cases[] = {
-        {mandel, 0, 0, 50, 1, 0},       // never escapes
-        {mandel_zx, 0, 0, 50, 2.5, 0},
-        {mandel_z4, 0, 0, 50, 1, 0},
-        {mandel_fun, 0, 0, 50, 1, 0},
-        {mandel_cos, 0, 0, 50, 1, 0},
-        {mandel, 3, 0, 50, 1, 1},       // first iterate (3, 0), M = 9
-        {mandel, -2, 0, 50, 1, 1},      // M = 4 already counts as escaped
-        {mandel_cos, 0, 5, 50, 1, 1},   // c cos 0 = (0, 5)
-        {mandel_cos, 0, 3.9, 50, 1, 2},  // goes on past the first step
-        {mandel, 0.3, 0.5, 1, 1, 0},    // K = 1 is not below ITER = 1
-        {mandel, 3, 0, 1, 1, 0},        // escapes on the step that reaches the cap
-        {mandel, 3, 0, 0, 1, 0},        // a cap of 0 still runs one step
-        {mandel, 0, 0, 10.5, 1, 0},
-        {mandel, 1, 1, 50, 1, 2},
-        {mandel_fun, 1, 1, 50, 1, 2},
-        {mandel_z4, 1, 0, 50, 1, 2},    // 1, 2
+        {mandel, 0, 0, 50, 1, 0},  // never escapes
+        {mandel_zx, 0, 0, 50, 2.5, 0},  {mandel_z4, 0, 0, 50, 1, 0}, {mandel_fun, 0, 0, 50, 1, 0},
+        {mandel_cos, 0, 0, 50, 1, 0},   {mandel, 3, 0, 50, 1, 1},  // first iterate (3, 0), M = 9
+        {mandel, -2, 0, 50, 1, 1},                                 // M = 4 already counts as escaped
+        {mandel_cos, 0, 5, 50, 1, 1},                              // c cos 0 = (0, 5)
+        {mandel_cos, 0, 3.9, 50, 1, 2},                            // goes on past the first step
+        {mandel, 0.3, 0.5, 1, 1, 0},                               // K = 1 is not below ITER = 1
+        {mandel, 3, 0, 1, 1, 0},                                   // escapes on the step that reaches the cap
+        {mandel, 3, 0, 0, 1, 0},                                   // a cap of 0 still runs one step
+        {mandel, 0, 0, 10.5, 1, 0},     {mandel, 1, 1, 50, 1, 2},    {mandel_fun, 1, 1, 50, 1, 2},
+        {mandel_z4, 1, 0, 50, 1, 2},  // 1, 2
         {mandel_zx, 3, 0, 50, 1, 1},
     };
     for (const auto& c : cases) {

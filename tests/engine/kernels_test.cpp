@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -38,8 +38,8 @@ struct Row {
     std::vector<double> p1;
 };
 
-constexpr int long_row = 512;  // a full pass row of 1024x768
-constexpr int short_row = 144;  // enough to refill every lane many times
+constexpr int long_row = 512;     // a full pass row of 1024x768
+constexpr int short_row = 144;    // enough to refill every lane many times
 constexpr double exponent = 2.5;  // G of the zX formula
 
 // P1 from `from` by repeated addition of `step`, as the passes walk a row.
@@ -52,8 +52,8 @@ std::vector<double> walk(double from, double step, int n) {
 // Points of row q1 that escape on exactly step t, t - 1 and t + 1 for every t in
 // `targets`: on the segment from a point that never escapes to one that does, bisection
 // finds where "escapes before step t" flips; the flip is where the counts pass t.
-std::vector<double> cap_edge_points(int type, double q1, double inside, double outside,
-                                    const std::vector<int>& targets, bool exact_expected) {
+std::vector<double> cap_edge_points(int type, double q1, double inside, double outside, const std::vector<int>& targets,
+                                    bool exact_expected) {
     std::vector<double> points;
     for (int t : targets) {
         bool found[3] = {false, false, false};
@@ -74,8 +74,8 @@ std::vector<double> cap_edge_points(int type, double q1, double inside, double o
             }
         }
         if (exact_expected) {
-            EXPECT_TRUE(found[0] && found[1] && found[2]) << "formula " << type << ": no points escaping on steps "
-                                                          << t - 1 << ".." << t + 1;
+            EXPECT_TRUE(found[0] && found[1] && found[2])
+                << "formula " << type << ": no points escaping on steps " << t - 1 << ".." << t + 1;
         }
     }
     return points;
@@ -290,9 +290,8 @@ TEST_P(KernelsOnRows, EveryPathGivesTheReferenceCountsOfEveryRow) {
                         if (counts[k] == expected[k]) continue;
                         ++wrong;
                         ADD_FAILURE() << "formula " << type << ", " << block.name << ", cap " << cap << ", path "
-                                      << kernel_path_name(path) << ", " << take << " rows: row " << k / n
-                                      << ", point " << k % n << " counts " << counts[k] << ", reference "
-                                      << expected[k];
+                                      << kernel_path_name(path) << ", " << take << " rows: row " << k / n << ", point "
+                                      << k % n << " counts " << counts[k] << ", reference " << expected[k];
                     }
                     EXPECT_EQ(counts[static_cast<std::size_t>(take) * n], 12345U) << "wrote past the rows";
                     if (wrong > 0) return;
@@ -372,8 +371,9 @@ TEST(Kernels, TheCosFormulasHyperbolicsAreTheLibrarys) {
             if (std::bit_cast<std::uint64_t>(h.cosh) == std::bit_cast<std::uint64_t>(std::cosh(v)) &&
                 std::bit_cast<std::uint64_t>(h.sinh) == std::bit_cast<std::uint64_t>(std::sinh(v)))
                 continue;
-            if (++wrong <= 3) ADD_FAILURE() << std::hexfloat << "Y " << v << ": cosh " << h.cosh << " against "
-                                            << std::cosh(v) << ", sinh " << h.sinh << " against " << std::sinh(v);
+            if (++wrong <= 3)
+                ADD_FAILURE() << std::hexfloat << "Y " << v << ": cosh " << h.cosh << " against " << std::cosh(v)
+                              << ", sinh " << h.sinh << " against " << std::sinh(v);
         }
     EXPECT_EQ(wrong, 0);
 }
@@ -389,12 +389,13 @@ TEST(Kernels, StepsTellWhatEachPointCost) {
         for (KernelPath path : all_paths) {
             if (!kernel_path_available(path)) continue;
             std::vector<std::uint32_t> counts(120), steps(120, 0);
-            ASSERT_TRUE(count_rows_with(path, type, p1.data(), 60, q1, 2, cap, exponent, counts.data(), nullptr,
-                                        steps.data()));
+            ASSERT_TRUE(
+                count_rows_with(path, type, p1.data(), 60, q1, 2, cap, exponent, counts.data(), nullptr, steps.data()));
             int repeating = 0;
             for (std::size_t i = 0; i < counts.size(); ++i) {
                 if (counts[i] != 0) {
-                    EXPECT_EQ(steps[i], counts[i]) << "formula " << type << ", path " << kernel_path_name(path) << ", point " << i;
+                    EXPECT_EQ(steps[i], counts[i])
+                        << "formula " << type << ", path " << kernel_path_name(path) << ", point " << i;
                 } else {
                     EXPECT_GE(steps[i], 1U) << "formula " << type << ", point " << i;
                     EXPECT_LE(steps[i], cap + 64) << "formula " << type << ", point " << i;
@@ -462,7 +463,7 @@ TEST(Kernels, AStoppedCallLeavesOnlyFinalCounts) {
         const int n = 96;
         std::vector<double> p1 = endless_points(n);
         for (int i = 0; i < n; i += 3) p1[i] = 0.3 + 0.01 * i;  // escape within a few steps
-        if (c.type == mandel_cos) p1 = walk(4.5, 1e-9, n);  // cos: wanders on the real axis
+        if (c.type == mandel_cos) p1 = walk(4.5, 1e-9, n);      // cos: wanders on the real axis
         const std::vector<double> q1(24, 0.0);
         const double iter = 4e9;
         std::vector<std::uint32_t> counts(static_cast<std::size_t>(n) * q1.size(), 12345);
@@ -478,9 +479,8 @@ TEST(Kernels, AStoppedCallLeavesOnlyFinalCounts) {
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
             stop = true;
         });
-        const bool finished =
-            count_rows_with(c.path, c.type, p1.data(), n, q1.data(), static_cast<int>(q1.size()), iter, exponent,
-                            counts.data(), &stop);
+        const bool finished = count_rows_with(c.path, c.type, p1.data(), n, q1.data(), static_cast<int>(q1.size()),
+                                              iter, exponent, counts.data(), &stop);
         returned = true;
         raiser.join();
         EXPECT_FALSE(finished) << "formula " << c.type << ", path " << kernel_path_name(c.path);
@@ -492,16 +492,16 @@ TEST(Kernels, AStoppedCallLeavesOnlyFinalCounts) {
                 // No count of an endless orbit is final until it reaches the cap (the
                 // cos orbits may repeat exactly within a few million steps: then 0).
                 const bool repeat = c.type == mandel_cos && counts[k] == 0;
-                EXPECT_TRUE(counts[k] == 12345U || repeat) << "formula " << c.type << ", path "
-                                                           << kernel_path_name(c.path) << ", row " << k / n
-                                                           << ", point " << k % n << " counts " << counts[k];
+                EXPECT_TRUE(counts[k] == 12345U || repeat)
+                    << "formula " << c.type << ", path " << kernel_path_name(c.path) << ", row " << k / n << ", point "
+                    << k % n << " counts " << counts[k];
             } else if (counts[k] == 12345U) {
                 ++untouched;
             } else {
                 ++written;
                 EXPECT_EQ(counts[k], reference_count(c.type, p, 0.0, iter, exponent))
-                    << "formula " << c.type << ", path " << kernel_path_name(c.path) << ", row " << k / n
-                    << ", point " << k % n;
+                    << "formula " << c.type << ", path " << kernel_path_name(c.path) << ", row " << k / n << ", point "
+                    << k % n;
             }
         }
         if (c.type != mandel_cos) {

@@ -36,12 +36,9 @@ struct View {
 };
 
 constexpr View views[] = {
-    {mandel, -0.5, 0.0, 1.0, 60.0, 1.0},
-    {mandel, -0.74364, 0.13182, 300.0, 200.5, 1.0},  // a fractional cap
-    {mandel_zx, 0.0, 0.0, 1.0, 30.0, 2.5},
-    {mandel_z4, 0.0, 0.0, 1.0, 40.0, 1.0},
-    {mandel_fun, 0.0, 0.0, 1.5, 40.0, 1.0},
-    {mandel_cos, 0.0, 0.0, 1.0, 30.0, 1.0},
+    {mandel, -0.5, 0.0, 1.0, 60.0, 1.0},    {mandel, -0.74364, 0.13182, 300.0, 200.5, 1.0},  // a fractional cap
+    {mandel_zx, 0.0, 0.0, 1.0, 30.0, 2.5},  {mandel_z4, 0.0, 0.0, 1.0, 40.0, 1.0},
+    {mandel_fun, 0.0, 0.0, 1.5, 40.0, 1.0}, {mandel_cos, 0.0, 0.0, 1.0, 30.0, 1.0},
 };
 
 std::array<PassPlan, 4> passes_of(const View& v, int width, int height) {
@@ -67,8 +64,8 @@ std::vector<std::uint8_t> reference_picture(const View& v, int width, int height
 }
 
 TEST(ColourByte, IsTheColourOfSetpoint) {
-    std::vector<std::uint32_t> counts = {0, 1, 2, 254, 255, 256, 257, 509, 510, 511, 40035, 65535, 0xFFFFFFFEU,
-                                         0xFFFFFFFFU};
+    std::vector<std::uint32_t> counts = {0,   1,   2,   254,   255,   256,         257,
+                                         509, 510, 511, 40035, 65535, 0xFFFFFFFEU, 0xFFFFFFFFU};
     std::mt19937 random(12);
     for (int i = 0; i < 100000; ++i) counts.push_back(static_cast<std::uint32_t>(random()));
     for (std::uint32_t k : counts) ASSERT_EQ(colour_byte(k), colour_index(static_cast<double>(k))) << k;
@@ -104,9 +101,9 @@ TEST(PictureJob, EveryPieceShapeOutputAndWorkerCountGivesTheReferencePicture) {
                 const auto expected = reference_picture(v, width, height);
                 const auto passes = passes_of(v, width, height);
                 for (const PieceShape& shape : shapes) {
-                    const auto where = ::testing::Message() << workers << " workers, formula " << v.fractaltype << ", "
-                                                            << width << "x" << height << ", pieces " << shape.rows
-                                                            << "x" << shape.columns;
+                    const auto where = ::testing::Message()
+                                       << workers << " workers, formula " << v.fractaltype << ", " << width << "x"
+                                       << height << ", pieces " << shape.rows << "x" << shape.columns;
                     // Colour bytes into a screen of our own, with a wider stride.
                     std::vector<std::uint8_t> screen(static_cast<std::size_t>(width + 5) * height, untouched);
                     PictureOutput colours;
@@ -116,7 +113,8 @@ TEST(PictureJob, EveryPieceShapeOutputAndWorkerCountGivesTheReferencePicture) {
                     run_in_order(job);
                     for (int y = 0; y < height; ++y)
                         for (int x = 0; x < width; ++x)
-                            ASSERT_EQ(screen[y * (width + 5) + x], expected[y * width + x]) << where << " at " << x << "," << y;
+                            ASSERT_EQ(screen[y * (width + 5) + x], expected[y * width + x])
+                                << where << " at " << x << "," << y;
                     for (int y = 0; y < height; ++y)
                         ASSERT_EQ(screen[y * (width + 5) + width], untouched) << where;  // nothing past the row
 

@@ -96,8 +96,8 @@ TEST_F(PictureWaitTest, CyclingKeys) {
         const char* keys;
         int toggle, direction;
     } cases[] = {
-        {"key f\n", 1, 1}, {"key b\n", 1, -1}, {"key f\nkey f\n", 0, 1}, {"key f\nkey b\n", 0, 1},
-        {"key b\nkey f\n", 0, -1}, {"key F\n", 0, 0}, {"key x\n", 0, 0},
+        {"key f\n", 1, 1},         {"key b\n", 1, -1}, {"key f\nkey f\n", 0, 1}, {"key f\nkey b\n", 0, 1},
+        {"key b\nkey f\n", 0, -1}, {"key F\n", 0, 0},  {"key x\n", 0, 0},
     };
     for (const auto& c : cases) {
         wait_state = WaitState{};

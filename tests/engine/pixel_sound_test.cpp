@@ -77,7 +77,8 @@ TEST_F(PixelSoundTest, TonesFollowTheCountsInDrawingOrderEachPixelItsShare) {
     }
     // The whole picture sounds for its pixels' shares: 64000 of them, about two seconds.
     EXPECT_NEAR(static_cast<double>(record->tones.back().at - record->tones.front().at),
-                static_cast<double>(expected.back().tone.at - expected.front().tone.at), 4 * 1000 + PIXEL_SOUND_AHEAD_US);
+                static_cast<double>(expected.back().tone.at - expected.front().tone.at),
+                4 * 1000 + PIXEL_SOUND_AHEAD_US);
 }
 
 TEST_F(PixelSoundTest, SoundOffIsSilent) {

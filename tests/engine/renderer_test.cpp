@@ -57,12 +57,9 @@ TEST_F(RendererTest, EveryFormulaGivesTheReferenceColourOfEveryPixel) {
         const char* fractal;
         double p, q, zoom, iter, g;
     } cases[] = {
-        {"Mandelbrot    ", -0.5, 0, 1, 60, 1},
-        {"Mandelbrot    ", -0.74364, 0.13182, 300, 200.5, 1},  // fractional cap
-        {"Mandelbrot zX ", 0, 0, 1, 30, 2.5},
-        {"Mandelbrot z4 ", 0, 0, 1, 40, 1},
-        {"Mandelbrot fun", 0, 0, 1.5, 40, 1},
-        {"Mandelbrot cos", 0, 0, 1, 30, 1},
+        {"Mandelbrot    ", -0.5, 0, 1, 60, 1}, {"Mandelbrot    ", -0.74364, 0.13182, 300, 200.5, 1},  // fractional cap
+        {"Mandelbrot zX ", 0, 0, 1, 30, 2.5},  {"Mandelbrot z4 ", 0, 0, 1, 40, 1},
+        {"Mandelbrot fun", 0, 0, 1.5, 40, 1},  {"Mandelbrot cos", 0, 0, 1, 30, 1},
     };
     for (const auto& c : cases) {
         FRACTAL.assign(c.fractal);
@@ -90,7 +87,7 @@ TEST_F(RendererTest, PicturesAreByteForByteTheOnePixelWalksWithSoundOnAndOff) {
     } cases[] = {
         {"Mandelbrot    ", -0.5, 0, 1, 50, 1, "320*200 ", 0},
         {"Mandelbrot    ", -0.74364, 0.13182, 300, 200.5, 1, "640*480 ", 1},  // fractional cap, frame label
-        {"Mandelbrot    ", -0.1, 0, 8, 300, 1, "320*200 ", 0},                 // all inside
+        {"Mandelbrot    ", -0.1, 0, 8, 300, 1, "320*200 ", 0},                // all inside
         {"Mandelbrot zX ", 0.3, -0.2, 2, 30, 2.5, "320*200 ", 1},
         {"Mandelbrot z4 ", 0, 0, 1, 40, 1, "800*600 ", 0},
         {"Mandelbrot fun", 0, 0, 1.5, 40, 1, "320*200 ", 0},

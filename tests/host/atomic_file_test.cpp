@@ -2,10 +2,10 @@
 // the user may not write.
 #include "host/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,12 +86,8 @@ TEST_F(AtomicFile, AProtectedTargetIsNotReplaced) {
         mode_t mode;
         bool written;
     } cases[] = {
-        {"read_only.pcx", true, 0444, false},
-        {"owner_reads.pcx", true, 0400, false},
-        {"none.pcx", true, 0000, false},
-        {"roots.pcx", false, 0644, false},
-        {"roots_open.pcx", false, 0666, true},
-        {"own.pcx", true, 0644, true},
+        {"read_only.pcx", true, 0444, false}, {"owner_reads.pcx", true, 0400, false}, {"none.pcx", true, 0000, false},
+        {"roots.pcx", false, 0644, false},    {"roots_open.pcx", false, 0666, true},  {"own.pcx", true, 0644, true},
         {"write_only.pcx", true, 0200, true},
     };
     hand_to_normal_user(dir.path);
@@ -153,8 +149,8 @@ TEST_F(AtomicFile, WritesThroughLinksAndNeverReplacesOne) {
     const std::pair<const char*, std::string> links[] = {
         {"to_file", "file"},
         {"absolute", (dir.path / "sub" / "far").string()},
-        {"chain", "sub/hop"},          // read from the folder of each link in turn:
-        {"sub/hop", "deeper/hop"},     // sub/deeper/hop
+        {"chain", "sub/hop"},       // read from the folder of each link in turn:
+        {"sub/hop", "deeper/hop"},  // sub/deeper/hop
         {"sub/deeper/hop", "../../file"},
         {"dangling", "sub/new.pcx"},
         {"loop", "loop_back"},
@@ -170,8 +166,8 @@ TEST_F(AtomicFile, WritesThroughLinksAndNeverReplacesOne) {
         const char* file;  // the file written, from the test folder
         mode_t mode;
     } cases[] = {
-        {"to_file", 0, "file", 0640},      {"absolute", 0, "sub/far", 0},   {"chain", 0, "file", 0640},
-        {"dangling", 0, "sub/new.pcx", 0}, {"loop", ELOOP, nullptr, 0},     {"itself", ELOOP, nullptr, 0},
+        {"to_file", 0, "file", 0640},      {"absolute", 0, "sub/far", 0},     {"chain", 0, "file", 0640},
+        {"dangling", 0, "sub/new.pcx", 0}, {"loop", ELOOP, nullptr, 0},       {"itself", ELOOP, nullptr, 0},
         {"to_fifo", EINVAL, nullptr, 0},   {"to_folder", EISDIR, nullptr, 0},
     };
     for (const Case& c : cases) {
@@ -201,8 +197,9 @@ TEST_F(AtomicFile, WritesThroughLinksAndNeverReplacesOne) {
     }
     EXPECT_TRUE(fs::is_fifo(dir.path / "fifo"));
     // No temporary file anywhere.
-    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"absolute", "chain", "dangling", "fifo", "file", "itself",
-                                                           "loop", "loop_back", "sub", "to_fifo", "to_file", "to_folder"}));
+    EXPECT_EQ(listing(dir.path),
+              (std::vector<std::string>{"absolute", "chain", "dangling", "fifo", "file", "itself", "loop", "loop_back",
+                                        "sub", "to_fifo", "to_file", "to_folder"}));
     EXPECT_EQ(listing(dir.path / "sub"), (std::vector<std::string>{"deeper", "far", "hop", "new.pcx"}));
     EXPECT_EQ(listing(dir.path / "sub" / "deeper"), std::vector<std::string>{"hop"});
 }
@@ -277,8 +274,8 @@ TEST_F(AtomicFile, RemovesOnlyTemporariesThatAKilledRunLeft) {
         {temporary_name_start("a.pcx", ended_run) + "Ab12Cd", true},
         {temporary_name_start("a.pcx", ended_run) + "x9Y8z7", true},
         {temporary_name_start(long_name, ended_run) + "Ab12Cd", true},
-        {temporary_name_start("a.pcx", ended_run) + "held01", false},      // its lock is held
-        {temporary_name_start("a.pcx", ::getpid()) + "Ab12Cd", false},     // its writer runs
+        {temporary_name_start("a.pcx", ended_run) + "held01", false},   // its lock is held
+        {temporary_name_start("a.pcx", ::getpid()) + "Ab12Cd", false},  // its writer runs
         {temporary_name_start("a.pcx", ended_run) + "Ab12C", false},
         {temporary_name_start("a.pcx", ended_run) + "Ab12Cd.x", false},
         {".a.pcx.vorbelix-04194304-Ab12Cd", false},

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -43,15 +43,15 @@ TEST_F(DosPathTest, MapsDriveRootSeparatorsAndCase) {
         std::string host;
     } cases[] = {
         {"palettes\\lava.map", "palettes/lava.map"},
-        {"PALETTES\\LAVA.MAP", "palettes/lava.map"},       // found whatever its case
-        {"palettes/lava.map", "palettes/lava.map"},        // either separator
+        {"PALETTES\\LAVA.MAP", "palettes/lava.map"},  // found whatever its case
+        {"palettes/lava.map", "palettes/lava.map"},   // either separator
         {"vorbelix.cfg", "VORBELIX.CFG"},
-        {"\\test.pcx", root + "/test.pcx"},                // the drive root
+        {"\\test.pcx", root + "/test.pcx"},  // the drive root
         {"c:\\pictures\\ANIM\\frame01.pcx", root + "/Pictures/anim/frame01.pcx"},
-        {"D:frame.pcx", "frame.pcx"},                       // a drive without a separator
-        {"pictures\\\\anim\\", "Pictures/anim"},            // empty components skipped
-        {"new\\pic.pcx", "new/pic.pcx"},                    // nothing to find: as written
-        {"pic.pcx              ", "pic.pcx"},               // blank padding ends the name
+        {"D:frame.pcx", "frame.pcx"},             // a drive without a separator
+        {"pictures\\\\anim\\", "Pictures/anim"},  // empty components skipped
+        {"new\\pic.pcx", "new/pic.pcx"},          // nothing to find: as written
+        {"pic.pcx              ", "pic.pcx"},     // blank padding ends the name
         {"", ""},
         {"\\", root},
     };

@@ -34,8 +34,8 @@ TEST(OutsideFile, OnlyRegularFilesOpen) {
         bool opens;
         bool missing;
     } cases[] = {
-        {"plain", true, false}, {"link", true, false},      {"missing", false, true}, {"dangling", false, true},
-        {"folder", false, false}, {"fifo", false, false},   {"zero", false, false},   {"plain/below", false, true},
+        {"plain", true, false},   {"link", true, false},  {"missing", false, true}, {"dangling", false, true},
+        {"folder", false, false}, {"fifo", false, false}, {"zero", false, false},   {"plain/below", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,7 +79,8 @@ TEST(OutsideFile, AStreamEndsWhereTheFileEndedWhenItWasOpened) {
         std::function<void()> change;
     } cases[] = {
         {"grows", [&] { std::ofstream(name, std::ios::app) << "and more bytes after them"; }},
-        {"is replaced", [&] {
+        {"is replaced",
+         [&] {
              std::ofstream(dir.path / "larger") << "a larger file in its place";
              fs::rename(dir.path / "larger", name);
          }},

@@ -21,7 +21,8 @@ protected:
 
 TEST_F(PicturesTest, WrittenScreenReadsBackWithItsPixelsAndPalette) {
     PaletteData palette{};
-    for (int i = 0; i < 256; ++i) palette[i] = {static_cast<std::uint8_t>(i / 4), 3, static_cast<std::uint8_t>(63 - i / 4)};
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {static_cast<std::uint8_t>(i / 4), 3, static_cast<std::uint8_t>(63 - i / 4)};
     PALSET(palette, 0, 255);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) DRWPOINT(SET, (x / 7 + y) & 255, x, y);

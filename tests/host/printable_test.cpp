@@ -18,9 +18,11 @@ TEST(Printable, EscapesWhatATerminalWouldActOn) {
         {"a\0b"s, "a\\x00b"},
         {"\x1b[31mred", "\\x1B[31mred"},
         {"back\\slash", "back\\\\slash"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},         // UTF-8 stays
-        {"bad\xc3", "bad\\xC3"},                 // a sequence cut short
-        {"\xc2\x9b" "2J", "\\xC2\\x9B2J"},       // C1 control character
+        {"caf\xc3\xa9", "caf\xc3\xa9"},  // UTF-8 stays
+        {"bad\xc3", "bad\\xC3"},         // a sequence cut short
+        {"\xc2\x9b"
+         "2J",
+         "\\xC2\\x9B2J"},  // C1 control character
         {"\x7f", "\\x7F"},
     };
     for (const auto& c : cases) EXPECT_EQ(printable(c.in), c.out) << c.out;

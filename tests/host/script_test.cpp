@@ -16,9 +16,10 @@ using Kind = ScriptStep::Kind;
 TEST(ScriptParse, ReadsEveryStep) {
     std::vector<ScriptStep> steps;
     std::string error;
-    ASSERT_TRUE(parse_script("# a comment\n\n  key esc\r\nkey a\nkey #200\ntype hi there \n"
-                             "move 5 -6\npress right\nrelease\nclick 1 2 both\nwait 3\nidle\nidle 7\nshot out.pcx\n",
-                             steps, error))
+    ASSERT_TRUE(
+        parse_script("# a comment\n\n  key esc\r\nkey a\nkey #200\ntype hi there \n"
+                     "move 5 -6\npress right\nrelease\nclick 1 2 both\nwait 3\nidle\nidle 7\nshot out.pcx\n",
+                     steps, error))
         << error;
     ASSERT_EQ(steps.size(), 14U);
     EXPECT_EQ(steps[0].keys, std::vector<int>{27});
@@ -47,9 +48,10 @@ TEST(ScriptParse, ReadsEveryStep) {
 }
 
 TEST(ScriptParse, RefusesMalformedLinesWithTheirNumber) {
-    const char* bad[] = {"jump 1", "key", "key escape", "key #256", "key #-1", "key a b", "type", "type ",
-                         "move 1", "move a 2", "move 1 2 3", "click 1 2 middle", "press up", "release now",
-                         "wait", "wait -1", "wait 2x", "idle 0", "shot", "shot a b"};
+    const char* bad[] = {"jump 1",   "key",         "key escape", "key #256", "key #-1",    "key a b",
+                         "type",     "type ",       "move 1",     "move a 2", "move 1 2 3", "click 1 2 middle",
+                         "press up", "release now", "wait",       "wait -1",  "wait 2x",    "idle 0",
+                         "shot",     "shot a b"};
     for (const char* line : bad) {
         std::vector<ScriptStep> steps;
         std::string error;
@@ -90,7 +92,7 @@ TEST_F(ScriptRunTest, TakingEscapeReadsItAndTheKeysBeforeItAndNoOthers) {
     EXPECT_FALSE(take_escape());
     EXPECT_EQ(getch(), 'a');
     EXPECT_EQ(getch(), 'b');
-    EXPECT_EQ(kbhit(), 0);  // the wait's poll
+    EXPECT_EQ(kbhit(), 0);       // the wait's poll
     EXPECT_TRUE(take_escape());  // Escape comes and is read at once
     EXPECT_EQ(getch(), 'c');
     push_key('d');

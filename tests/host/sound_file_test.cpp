@@ -56,8 +56,8 @@ Samples rendered_at_once(const std::vector<ToneChange>& changes, std::size_t cou
 }
 
 TEST(ToneRecorder, HandsOverEverySampleNoLaterChangeCanTouchAndTheSameAsAtOnce) {
-    const std::vector<ToneChange> changes = {{800, 1000}, {1200, 51'000}, {0, 151'000}, {440, 300'000},
-                                             {3000, 300'017}, {0, 400'000}};
+    const std::vector<ToneChange> changes = {{800, 1000},    {1200, 51'000},  {0, 151'000},
+                                             {440, 300'000}, {3000, 300'017}, {0, 400'000}};
     Recording got;
     ToneRecorder recorder(sound_file_rate, 1000, wav_most_samples, got.sink());
     for (const ToneChange& c : changes) {
@@ -67,7 +67,8 @@ TEST(ToneRecorder, HandsOverEverySampleNoLaterChangeCanTouchAndTheSameAsAtOnce) 
         EXPECT_EQ(got.samples.size(), static_cast<std::size_t>((c.at_us - 1000) * 44100 / 1'000'000));
     }
     recorder.finish(500'000);
-    const std::size_t whole = 499'000LL * 44100 / 1'000'000 + static_cast<std::size_t>(ToneSynth(44100, 0).ramp_samples()) + 1;
+    const std::size_t whole =
+        499'000LL * 44100 / 1'000'000 + static_cast<std::size_t>(ToneSynth(44100, 0).ramp_samples()) + 1;
     ASSERT_EQ(got.samples.size(), whole);
     EXPECT_EQ(recorder.samples(), whole);
     EXPECT_EQ(got.samples, rendered_at_once(changes, whole));
@@ -92,12 +93,12 @@ TEST(ToneRecorder, ASoundCutOffAtTheEndFadesOut) {
 TEST(ToneRecorder, TimesOutOfOrderOrOutOfTheRecordingAreKeptWithinIt) {
     Recording got;
     ToneRecorder recorder(sound_file_rate, 1'000'000, 8820, got.sink());  // at most 0.2 s
-    recorder.change(700, -5'000'000);           // before the start: from the start
+    recorder.change(700, -5'000'000);                                     // before the start: from the start
     EXPECT_EQ(got.samples.size(), 0U);
     recorder.change(0, 1'050'000);
-    recorder.change(900, 1'020'000);            // back in time: at the previous change's time
+    recorder.change(900, 1'020'000);  // back in time: at the previous change's time
     EXPECT_EQ(got.samples.size(), 2205U);
-    recorder.change(0, INT64_MAX);              // far in the future: the end of the recording
+    recorder.change(0, INT64_MAX);  // far in the future: the end of the recording
     EXPECT_EQ(got.samples.size(), 8820U);
     recorder.finish(INT64_MIN);
     EXPECT_EQ(recorder.samples(), 8820U);
@@ -169,8 +170,12 @@ TEST(SoundFileWriting, AtItsMostSamplesIsAWholeFileOfTheStartAndSaysSoOnce) {
         std::size_t samples;
     };
     const Case cases[] = {
-        {"tones past the end", {{800, 1000}, {0, 151'000}, {600, 181'000}, {0, 301'000}, {900, 401'000}, {0, 501'000}},
-         9'000'000, line, "", most},
+        {"tones past the end",
+         {{800, 1000}, {0, 151'000}, {600, 181'000}, {0, 301'000}, {900, 401'000}, {0, 501'000}},
+         9'000'000,
+         line,
+         "",
+         most},
         {"a change at the very end", {{800, 1000}, {300, 201'000}, {0, 201'010}}, 300'000, line, "", most},
         {"a run that ends past the end", {{800, 1000}, {0, 101'000}}, 9'000'000, "", line, most},
         {"a fade that has no room", {{800, 1000}}, 200'000, "", line, most},

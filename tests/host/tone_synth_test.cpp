@@ -70,7 +70,7 @@ TEST(ToneSynth, SteadyTonesHaveTheirPitchAndLevel) {
         int rate;
         unsigned hertz;
     };
-    const Case cases[] = {{44100, 100}, {44100, 440}, {44100, 800}, {48000, 1000},
+    const Case cases[] = {{44100, 100},  {44100, 440},  {44100, 800},   {48000, 1000},
                           {48000, 3000}, {44100, 5000}, {44100, 10000}, {22050, 1000}};
     for (const Case& c : cases) {
         ToneSynth synth(c.rate, 0);
@@ -191,7 +191,7 @@ TEST(ToneSynth, TonesTheRateCannotCarryAreLeftOut) {
         bool heard;
     };
     const Case cases[] = {{44100, 22050, false}, {44100, 22049, true}, {44100, 30000, false},
-                          {48000, 65535, false}, {96000, 30000, true},  {8000, 4000, false}};
+                          {48000, 65535, false}, {96000, 30000, true}, {8000, 4000, false}};
     for (const Case& c : cases) {
         ToneSynth synth(c.rate, 0);
         EXPECT_EQ(synth.carried(c.hertz), c.heard) << c.hertz << " at " << c.rate;
@@ -257,7 +257,7 @@ TEST(ToneSynth, LateChangesSoundFromTheNextSample) {
     const int rate = 44100;
     ToneSynth synth(rate, 0);
     render(synth, samples_of(rate, 0.1));
-    synth.change(800, 50'000);   // already past: starts at once, with its fade in
+    synth.change(800, 50'000);  // already past: starts at once, with its fade in
     synth.change(0, 110'000);
     synth.change(600, 105'000);  // earlier than the change before it: counts at 110 ms
     const Samples out = render(synth, samples_of(rate, 0.05));

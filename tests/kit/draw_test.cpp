@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "window/window_mapping.h"
 #include "support/kit_fixture.h"
+#include "window/window_mapping.h"
 
 namespace vx::testing {
 namespace {
@@ -144,7 +144,7 @@ TEST_F(DrawTest, EveryCodeDrawsWithinItsCell) {
     EXPECT_EQ(count_colour(0), 640 * 480 - 640 * 14);
     for (int y = 0; y < 14; ++y)
         for (int x = 6 * 8; x < 7 * 8; ++x) EXPECT_EQ(GETPOINT(x, y), 2);  // code 7 has no glyph: a blank cell
-    DRWSTRING(SET, 1, 2, "xyz", 636, 475);  // clipped at the corner
+    DRWSTRING(SET, 1, 2, "xyz", 636, 475);                                 // clipped at the corner
     EXPECT_NE(GETPOINT(639, 479), 0);
 }
 

@@ -37,11 +37,10 @@ Decoded decode(const std::string& bytes) {
     FilePtr file = file_with(bytes);
     EXPECT_TRUE(file);
     if (!file) return result;
-    result.ok = read_pcx(file.get(), result.info, result.palette,
-                         [&](int y, std::span<const std::uint8_t> row) {
-                             EXPECT_EQ(y, static_cast<int>(result.rows.size()));
-                             result.rows.emplace_back(row.begin(), row.end());
-                         });
+    result.ok = read_pcx(file.get(), result.info, result.palette, [&](int y, std::span<const std::uint8_t> row) {
+        EXPECT_EQ(y, static_cast<int>(result.rows.size()));
+        result.rows.emplace_back(row.begin(), row.end());
+    });
     return result;
 }
 
@@ -75,8 +74,9 @@ Work decode_counting(const std::string& bytes) {
     };
     io.seek = [](void* cookie, off64_t* offset, int whence) -> int {
         auto& file = *static_cast<CountedFile*>(cookie);
-        const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(file.at)
-                                                                         : static_cast<off64_t>(file.bytes.size());
+        const off64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? static_cast<off64_t>(file.at)
+                                                  : static_cast<off64_t>(file.bytes.size());
         const off64_t to = base + *offset;
         if (to < 0) return -1;
         file.at = std::min(static_cast<std::size_t>(to), file.bytes.size());
@@ -357,8 +357,14 @@ TEST(PcxRead, Refusals) {
         {"bytes per line below width", with([](Crafted& c) { c.bytes_per_line = 1; })},
         {"run crosses rows", with([](Crafted& c) { c.data = "\x01\xC3\x02"; })},
         {"run longer than a row", with([](Crafted& c) { c.data = "\xC5\x02"; })},
-        {"ends inside a run", with([](Crafted& c) { c.data = "\x01\x02\xC2"; c.tail.clear(); })},
-        {"ends inside a row", with([](Crafted& c) { c.data = "\x01\x02\x03"; c.tail.clear(); })},
+        {"ends inside a run", with([](Crafted& c) {
+             c.data = "\x01\x02\xC2";
+             c.tail.clear();
+         })},
+        {"ends inside a row", with([](Crafted& c) {
+             c.data = "\x01\x02\x03";
+             c.tail.clear();
+         })},
         {"huge sizes, tiny file", with([](Crafted& c) {
              c.xmax = 65534;
              c.ymax = 65535;
@@ -410,10 +416,7 @@ TEST(PcxRead, AcceptedVariants) {
          {.xmin = 3, .ymin = 7, .xmax = 4, .ymax = 7, .bytes_per_line = 3, .data = "\xC3\x04", .tail = palette},
          {{4, 4}},
          0},
-        {"empty run is skipped",
-         {.xmax = 1, .ymax = 0, .data = "\xC0\x07\x05\x06", .tail = palette},
-         {{5, 6}},
-         0},
+        {"empty run is skipped", {.xmax = 1, .ymax = 0, .data = "\xC0\x07\x05\x06", .tail = palette}, {{5, 6}}, 0},
         {"junk after the palette is ignored",
          {.xmax = 1, .ymax = 0, .data = "\x05\x06", .tail = palette + other_palette + "junk"},
          {{5, 6}},

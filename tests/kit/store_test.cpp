@@ -77,7 +77,8 @@ TEST_F(ScreenStoreTest, ASharedScreenKeepsItsPixelsUntilItIsLetGo) {
     const int next = XMSSCREENGET();
     EXPECT_GE(next, 1);
     bool reused = share_stored_screen(next).pixels.get() == memory;
-    for (int h = XMSSCREENGET(); h != 0 && !reused; h = XMSSCREENGET()) reused = share_stored_screen(h).pixels.get() == memory;
+    for (int h = XMSSCREENGET(); h != 0 && !reused; h = XMSSCREENGET())
+        reused = share_stored_screen(h).pixels.get() == memory;
     EXPECT_TRUE(reused);
     EXPECT_EQ(share_stored_screen(0).pixels, nullptr);
 }

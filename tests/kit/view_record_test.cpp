@@ -11,7 +11,6 @@
 #include <random>
 #include <vector>
 
-
 namespace vx::kit {
 namespace {
 
@@ -21,8 +20,15 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
 
 TEST(ViewRecord, RoundTripsEveryValueBitForBit) {
     std::mt19937_64 random(14);
-    const double edges[] = {0.0, -0.0, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
-                            -std::numeric_limits<double>::min(), 1e-300, 0.1, -1.626665, 1e14};
+    const double edges[] = {0.0,
+                            -0.0,
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::max(),
+                            -std::numeric_limits<double>::min(),
+                            1e-300,
+                            0.1,
+                            -1.626665,
+                            1e14};
     std::vector<ViewRecord> views;
     for (double edge : edges) views.push_back({3, edge, -edge, 1.0, 50.0, 2.5, false});
     for (int i = 0; i < 200; ++i) {

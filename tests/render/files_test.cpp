@@ -28,9 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // Points `name` at `target`, as a link renamed over it: the name is never missing.
 void point(const fs::path& name, const fs::path& target) {
@@ -111,7 +109,8 @@ struct ReaderCase {
 
 TEST(OutsideFiles, ANameThatChangesWhileItIsReadGivesOneWholeFileOrARefusal) {
     const ReaderCase cases[] = {
-        {"location file", "spot.toml",
+        {"location file",
+         "spot.toml",
          [](const std::string& name) {
              Location location;
              const Problem problem = read_location_file(name, location);
@@ -119,7 +118,8 @@ TEST(OutsideFiles, ANameThatChangesWhileItIsReadGivesOneWholeFileOrARefusal) {
          },
          {"p = -0.75\nzoom = 20\n", "p = 0.25\nzoom = 3e3\niter = 400\n"},
          1024 * 1024},
-        {"animation file", "zoom.toml",
+        {"animation file",
+         "zoom.toml",
          [](const std::string& name) {
              Animation animation;
              const Problem problem = read_animation_file(name, animation);
@@ -127,7 +127,8 @@ TEST(OutsideFiles, ANameThatChangesWhileItIsReadGivesOneWholeFileOrARefusal) {
          },
          {"frames = 12\n"},
          1024 * 1024},
-        {"palette", "lava.map",
+        {"palette",
+         "lava.map",
          [](const std::string& name) {
              kit::PaletteData palette{};
              const Problem problem = read_palette_file(name, palette);
@@ -135,7 +136,8 @@ TEST(OutsideFiles, ANameThatChangesWhileItIsReadGivesOneWholeFileOrARefusal) {
          },
          {palette_text()},
          64 * 1024},
-        {"picture", "saved.png",
+        {"picture",
+         "saved.png",
          [](const std::string& name) {
              SavedPicture picture;
              const Problem problem = read_saved_picture(name, picture);

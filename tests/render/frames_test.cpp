@@ -14,9 +14,12 @@ TEST(FramePattern, OneNumberFormattedHere) {
         unsigned long frame;
         const char* name;
     } cases[] = {
-        {"frames/f%05d.png", 17, "frames/f00017.png"}, {"f%d.pcx", 123456, "f123456.pcx"},
-        {"f%3u.png", 7, "f  7.png"},                   {"100%%_%02i.png", 3, "100%_03.png"},
-        {"%d", 0, "0"},                                {"a%02d%%b.png", 123, "a123%b.png"},
+        {"frames/f%05d.png", 17, "frames/f00017.png"},
+        {"f%d.pcx", 123456, "f123456.pcx"},
+        {"f%3u.png", 7, "f  7.png"},
+        {"100%%_%02i.png", 3, "100%_03.png"},
+        {"%d", 0, "0"},
+        {"a%02d%%b.png", 123, "a123%b.png"},
     };
     for (const auto& c : cases) {
         std::string why;
@@ -80,7 +83,8 @@ TEST(ProgressLine, DrawnInPlaceAtMostTenTimesASecondAndRemoved) {
     std::FILE* out = fmemopen(buffer, sizeof buffer - 1, "w");
     ASSERT_NE(out, nullptr);
     double now = 100.0;
-    Progress progress(true, [&] { return now; }, out);
+    Progress progress(
+        true, [&] { return now; }, out);
     progress.update(0.1, "rows 1/10");
     now += 0.05;
     progress.update(0.2, "rows 2/10");  // too soon: not drawn
@@ -89,7 +93,8 @@ TEST(ProgressLine, DrawnInPlaceAtMostTenTimesASecondAndRemoved) {
     progress.finish();
     std::fclose(out);
     EXPECT_STREQ(buffer, "\r 10%  rows 1/10  0:00 left\r 30%  rows 3  0:00 left   \r                       \r");
-    Progress hidden(false, [&] { return now; }, stderr);
+    Progress hidden(
+        false, [&] { return now; }, stderr);
     hidden.update(0.5, "nothing");  // not on a terminal: draws nothing, and does not fail
     hidden.finish();
 }

@@ -33,9 +33,7 @@ void expect_same_view(const View& a, const View& b) {
 
 TEST(LocationFile, WrittenAndReadBackGivesTheSameBits) {
     std::mt19937_64 random(2);
-    const auto any = [&](double low, double high) {
-        return std::uniform_real_distribution<double>(low, high)(random);
-    };
+    const auto any = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
     for (int i = 0; i < 300; ++i) {
         Location location;
         location.view.formula = 1 + static_cast<int>(random() % 5);
@@ -92,7 +90,8 @@ TEST(LocationFile, ThePaletteOfAPictureGoesIntoTheFile) {
     Location location;
     kit::PaletteData colours{};
     for (int i = 0; i < 256; ++i)
-        colours[i] = {static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>(63 - (i & 63)), static_cast<std::uint8_t>(i / 4)};
+        colours[i] = {static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>(63 - (i & 63)),
+                      static_cast<std::uint8_t>(i / 4)};
     location.palette = PaletteChoice{"", colours};
     Location back;
     ASSERT_FALSE(parse_location(location_text(location, ""), "spot.toml", "", back));
@@ -179,7 +178,8 @@ TEST(AnimationFile, MalformedFilesNameTheFileAndLine) {
         {"start = 5\n", "zoom.toml:1: start must be a table of p, q, zoom, iter and x"},
         {"p = 1\n", "zoom.toml:1: unknown key p"},
         {"frames = 10\n[start]\np = abc\n", "zoom.toml:3: "},
-        {"frames = 3\n[start]\np = 1.7e308\n[end]\np = -1.7e308\n", "zoom.toml:3: p 1.7e308 is too large (the limit is 1e300)"},
+        {"frames = 3\n[start]\np = 1.7e308\n[end]\np = -1.7e308\n",
+         "zoom.toml:3: p 1.7e308 is too large (the limit is 1e300)"},
     };
     for (const auto& c : cases) {
         Animation animation;

@@ -19,10 +19,19 @@ TEST(Numbers, TakesDecimalNumbersAsWritten) {
         const char* text;
         double value;
     } cases[] = {
-        {"0", 0.0},          {"-0", -0.0},      {"1.5", 1.5},          {"+2", 2.0},
-        {".5", 0.5},         {"5.", 5.0},       {"-0.743643887", -0.743643887},
-        {"1e9", 1e9},        {"1E-3", 1e-3},    {"2.5e+2", 250.0},     {"1_000.000_1", 1000.0001},
-        {"007", 7.0},        {"4.9e-324", 4.9e-324},
+        {"0", 0.0},
+        {"-0", -0.0},
+        {"1.5", 1.5},
+        {"+2", 2.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"-0.743643887", -0.743643887},
+        {"1e9", 1e9},
+        {"1E-3", 1e-3},
+        {"2.5e+2", 250.0},
+        {"1_000.000_1", 1000.0001},
+        {"007", 7.0},
+        {"4.9e-324", 4.9e-324},
     };
     for (const auto& c : cases) {
         std::string why;
@@ -38,13 +47,16 @@ TEST(Numbers, RefusesAnythingElseAndSaysWhy) {
         const char* text;
         const char* why;
     } cases[] = {
-        {"", "is not a number"},          {"abc", "is not a number"},       {"1.5x", "is not a number"},
-        {" 1", "is not a number"},        {"1 ", "is not a number"},        {"0x10", "is not a number"},
-        {"1e", "is not a number"},        {"e5", "is not a number"},        {"--1", "is not a number"},
-        {"1__0", "is not a number"},      {"_1", "is not a number"},        {"1_", "is not a number"},
-        {".", "is not a number"},         {"1,5", "is not a number"},       {"inf", "is not a finite number"},
-        {"-Infinity", "is not a finite number"}, {"nan", "is not a finite number"}, {"+NaN", "is not a finite number"},
-        {"1e999", "is out of range"},     {"-1e400", "is out of range"},
+        {"", "is not a number"},           {"abc", "is not a number"},
+        {"1.5x", "is not a number"},       {" 1", "is not a number"},
+        {"1 ", "is not a number"},         {"0x10", "is not a number"},
+        {"1e", "is not a number"},         {"e5", "is not a number"},
+        {"--1", "is not a number"},        {"1__0", "is not a number"},
+        {"_1", "is not a number"},         {"1_", "is not a number"},
+        {".", "is not a number"},          {"1,5", "is not a number"},
+        {"inf", "is not a finite number"}, {"-Infinity", "is not a finite number"},
+        {"nan", "is not a finite number"}, {"+NaN", "is not a finite number"},
+        {"1e999", "is out of range"},      {"-1e400", "is out of range"},
     };
     for (const auto& c : cases) {
         std::string why;
@@ -59,7 +71,9 @@ TEST(Numbers, RefusesAnythingElseAndSaysWhy) {
 TEST(Numbers, TheDoubleAndTheDeepReaderTakeTheSameTexts) {
     enum Form { number, infinity, no_number };
     const auto double_form = [](const std::string& why) {
-        return why.empty() || why == "is out of range" ? number : why == "is not a finite number" ? infinity : no_number;
+        return why.empty() || why == "is out of range" ? number
+               : why == "is not a finite number"       ? infinity
+                                                       : no_number;
     };
     const auto deep_form = [](const std::string& why) {
         return why == "is no decimal number" ? no_number : why == "is not a finite number" ? infinity : number;
@@ -68,14 +82,37 @@ TEST(Numbers, TheDoubleAndTheDeepReaderTakeTheSameTexts) {
         const char* text;
         Form form;
     } cases[] = {
-        {"0", number},         {"-0.000", number},     {".5", number},          {"5.", number},
-        {"+2.5E-3", number},   {"007", number},        {"1e999", number},       {"1e-400", number},
-        {"4.9e-324", number},  {"-0.7436438870371587047521915061147745", number}, {"1e+100", number},
-        {"", no_number},       {".", no_number},       {"-", no_number},        {"1e", no_number},
-        {"1e+", no_number},    {"e5", no_number},      {"--1", no_number},      {"1.2.3", no_number},
-        {" 1", no_number},     {"1 ", no_number},      {"0x10", no_number},     {"1,5", no_number},
-        {"inf", infinity},     {"-Infinity", infinity}, {"NaN", infinity},      {"+nan", infinity},
-        {"info", no_number},   {".inf", no_number},    {"-nanx", no_number},    {"Infinity5", no_number},
+        {"0", number},
+        {"-0.000", number},
+        {".5", number},
+        {"5.", number},
+        {"+2.5E-3", number},
+        {"007", number},
+        {"1e999", number},
+        {"1e-400", number},
+        {"4.9e-324", number},
+        {"-0.7436438870371587047521915061147745", number},
+        {"1e+100", number},
+        {"", no_number},
+        {".", no_number},
+        {"-", no_number},
+        {"1e", no_number},
+        {"1e+", no_number},
+        {"e5", no_number},
+        {"--1", no_number},
+        {"1.2.3", no_number},
+        {" 1", no_number},
+        {"1 ", no_number},
+        {"0x10", no_number},
+        {"1,5", no_number},
+        {"inf", infinity},
+        {"-Infinity", infinity},
+        {"NaN", infinity},
+        {"+nan", infinity},
+        {"info", no_number},
+        {".inf", no_number},
+        {"-nanx", no_number},
+        {"Infinity5", no_number},
         {"1inf", no_number},
     };
     for (const auto& c : cases) {
@@ -114,9 +151,20 @@ TEST(Numbers, TomlTextsChangeOnlyWhatTomlRefuses) {
         const char* written;
         const char* toml;
     } cases[] = {
-        {"-0.743643887037151", "-0.743643887037151"}, {"1e9", "1e9"},   {"1_000", "1000"}, {"+2.5E-3", "+2.5E-3"},
-        {".5", "0.5"}, {"-.5", "-0.5"}, {"5.", "5"}, {"5.e3", "5e3"}, {"007.25", "7.25"}, {"000", "0"},
-        {"0_1", "1"},  {"-0", "-0"}, {"99999999999999999999.", "1e+20"}, {"123456789012345", "123456789012345"},
+        {"-0.743643887037151", "-0.743643887037151"},
+        {"1e9", "1e9"},
+        {"1_000", "1000"},
+        {"+2.5E-3", "+2.5E-3"},
+        {".5", "0.5"},
+        {"-.5", "-0.5"},
+        {"5.", "5"},
+        {"5.e3", "5e3"},
+        {"007.25", "7.25"},
+        {"000", "0"},
+        {"0_1", "1"},
+        {"-0", "-0"},
+        {"99999999999999999999.", "1e+20"},
+        {"123456789012345", "123456789012345"},
         {"0.0002_5_0_0_0_9", "0.000250009"},
     };
     for (const auto& c : cases) {

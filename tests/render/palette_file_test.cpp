@@ -52,8 +52,10 @@ TEST(PaletteFile, MalformedFilesAreRefusedWithTheirLine) {
         {"", "palette p.map has 0 lines of colours, not 256"},
         {lines(255, "  0   0   0\n"), "palette p.map has 255 lines of colours, not 256"},
         {lines(257, "  0   0   0\n"), "palette p.map has 257 lines of colours, not 256"},
-        {lines(10, "  0   0   0\n") + "1 2 3\n" + lines(245, "  0   0   0\n"), "palette p.map line 11: expected three numbers"},
-        {lines(3, "  0   0   0\n") + "  0 256   0\n" + lines(252, "  0   0   0\n"), "palette p.map line 4: expected three numbers"},
+        {lines(10, "  0   0   0\n") + "1 2 3\n" + lines(245, "  0   0   0\n"),
+         "palette p.map line 11: expected three numbers"},
+        {lines(3, "  0   0   0\n") + "  0 256   0\n" + lines(252, "  0   0   0\n"),
+         "palette p.map line 4: expected three numbers"},
         {"  0   0\n" + lines(255, "  0   0   0\n"), "palette p.map line 1: expected three numbers"},
         {" -1   0   0\n" + lines(255, "  0   0   0\n"), "palette p.map line 1: expected three numbers"},
         {"\xEF\xBB\xBF  0   0   0\n" + lines(255, "  0   0   0\n"), "palette p.map line 1: expected three numbers"},
@@ -66,7 +68,8 @@ TEST(PaletteFile, MalformedFilesAreRefusedWithTheirLine) {
         EXPECT_EQ(problem.message.rfind(c.message, 0), 0U) << problem.message;
     }
     kit::PaletteData palette{};
-    EXPECT_EQ(read_palette_file("/nonexistent/lava.map", palette).message, "palette /nonexistent/lava.map does not exist");
+    EXPECT_EQ(read_palette_file("/nonexistent/lava.map", palette).message,
+              "palette /nonexistent/lava.map does not exist");
 }
 
 }  // namespace

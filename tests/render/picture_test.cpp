@@ -19,7 +19,8 @@ TEST(PictureView, TheExplorersRectangleOrSquarePixels) {
     EXPECT_EQ(plain.rangey, (1 / 4.0) * 4.0);
     EXPECT_EQ(plain.p, -0.5);
     view.square = true;
-    for (const auto& [width, height] : {std::pair{3840, 1080}, std::pair{1080, 3840}, std::pair{1024, 768}, std::pair{2, 2}}) {
+    for (const auto& [width, height] :
+         {std::pair{3840, 1080}, std::pair{1080, 3840}, std::pair{1024, 768}, std::pair{2, 2}}) {
         const engine::FrameView square = frame_view_of(view, width, height);
         EXPECT_EQ(square.rangey, 1.0);  // the height is kept
         EXPECT_NEAR(square.rangex / (width - 1), square.rangey / (height - 1), 1e-15) << width << "x" << height;

@@ -17,7 +17,8 @@ struct Sample {
     Sample() {
         for (int i = 0; i < width * height; ++i) indexes.push_back(static_cast<std::uint8_t>((i * 31) ^ (i / 7)));
         for (int i = 0; i < 256; ++i)
-            palette[i] = {static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>((i * 3) & 63), static_cast<std::uint8_t>(63 - (i & 63))};
+            palette[i] = {static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>((i * 3) & 63),
+                          static_cast<std::uint8_t>(63 - (i & 63))};
     }
 };
 
@@ -46,7 +47,8 @@ TEST(Png, IndexesPaletteAndTextComeBack) {
 
 TEST(Png, DamagedOrForeignFilesAreRefused) {
     const Sample sample;
-    const std::string good = encode_png(sample.indexes.data(), sample.width, sample.height, sample.palette, "x = 1.0\n");
+    const std::string good =
+        encode_png(sample.indexes.data(), sample.width, sample.height, sample.palette, "x = 1.0\n");
     DecodedPng png;
     ASSERT_TRUE(decode_png(good, png));
     EXPECT_FALSE(decode_png(good.substr(0, good.size() - 1), png));

@@ -6,9 +6,9 @@
 
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,9 +23,9 @@
 #include "kit/kit.h"
 #include "render/output.h"
 #include "render/png.h"
-#include "support/script_steps.h"
 #include "support/program_dir.h"
 #include "support/run_program.h"
+#include "support/script_steps.h"
 
 namespace vx::testing {
 namespace {
@@ -92,12 +92,14 @@ TEST(RenderProgram, ThePicturesOfTheExplorerByteForByteAtItsSizes) {
     const std::vector<std::string> view = {"--p", "-0.5", "--q", "0.25", "--iter", "100", "--zoom", "2", "--x", "2.5"};
     for (int r = 0; r < 4; ++r) {
         ProgramDir dir;
-        std::string script = "idle 5\nkey space\n" + menu(1) + dialog(36 + 36 * r) + typed_values({"-0.5", "0.25", "100", "2", "2.5"});
+        std::string script =
+            "idle 5\nkey space\n" + menu(1) + dialog(36 + 36 * r) + typed_values({"-0.5", "0.25", "100", "2", "2.5"});
         for (int n = 1; n <= 5; ++n)
             script += menu(2) + dialog(36 + 36 * n) + menu(0) + "idle 30\nkey space\n" + menu(6) + "type \\f" +
                       std::to_string(n) + "\nkey enter\n";
         dir.write("save.txt", script + quit());
-        const auto explorer = run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "save.txt"}});
+        const auto explorer =
+            run_program(dir.path, {}, {{"VORBELIX_MACHINE", machine}, {"VORBELIX_SCRIPT", "save.txt"}});
         ASSERT_EQ(explorer.status, 0) << explorer.err;
 
         std::set<std::string> distinct;
@@ -176,7 +178,8 @@ struct FortyFrames : ::testing::Test {
 TEST_F(FortyFrames, RangesGiveTheFilesOfOneRun) {
     fs::create_directory(dir.path / "split");
     for (const char* range : {"1-7", "8", "9-23", "24-40"})
-        render_ok(dir.path, {"--animation", "zoom.toml", "--size", "96x72", "--frames", range, "-o", "split/f%03d.png"});
+        render_ok(dir.path,
+                  {"--animation", "zoom.toml", "--size", "96x72", "--frames", range, "-o", "split/f%03d.png"});
     EXPECT_TRUE(files_under(dir.path / "split") == one_run);
 }
 
@@ -186,13 +189,13 @@ TEST_F(FortyFrames, GnuParallelRunsFourRangesThatGiveTheFilesOfOneRun) {
     fs::create_directory(dir.path / "parallel");
     ProgramOptions options;
     options.program = parallel;
-    const auto result = finish_program(
-        start_program(dir.path,
-                      {"--will-cite", "-j4", "--halt", "now,fail=1", VORBELIX_RENDER_EXE, "--animation", "zoom.toml",
-                       "--size", "96x72", "--frames", "{}", "-o", "parallel/f%03d.png", ":::", "1-10", "11-20", "21-30",
-                       "31-40"},
-                      options),
-        dir.path);
+    const auto result =
+        finish_program(start_program(dir.path,
+                                     {"--will-cite", "-j4", "--halt", "now,fail=1", VORBELIX_RENDER_EXE, "--animation",
+                                      "zoom.toml", "--size", "96x72", "--frames", "{}", "-o", "parallel/f%03d.png",
+                                      ":::", "1-10", "11-20", "21-30", "31-40"},
+                                     options),
+                       dir.path);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(files_under(dir.path / "parallel") == one_run);
 }
@@ -200,7 +203,7 @@ TEST_F(FortyFrames, GnuParallelRunsFourRangesThatGiveTheFilesOfOneRun) {
 TEST_F(FortyFrames, AKilledRunResumedGivesTheFilesOfOneRunAndKeepsTheWholeFrames) {
     ProgramOptions options;
     options.program = VORBELIX_RENDER_EXE;
-    const std::vector<std::string> args = {"--animation", "zoom.toml", "--size", "96x72", "--threads", "1",
+    const std::vector<std::string> args = {"--animation", "zoom.toml",         "--size",  "96x72", "--threads", "1",
                                            "-o",          "resumed/f%03d.png", "--resume"};
     // A small run may end before the kill lands: then again, in an empty folder.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -251,7 +254,8 @@ TEST_F(FortyFrames, AStopSignalEndsTheRunBetweenFramesWithNoHiddenFile) {
                                             {"--animation", "zoom.toml", "--size", "96x72", "--threads", "1", "-o",
                                              folder.filename().string() + "/f%03d.png"},
                                             options);
-            for (int i = 0; i < 4000 && pictures_in(folder) < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (int i = 0; i < 4000 && pictures_in(folder) < 3; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             kill(pid, signal);
             result = finish_program(pid, dir.path);
             if (pictures_in(folder) < 40) break;
@@ -304,7 +308,8 @@ TEST(RenderProgram, ALocationWrittenAndReadBackGivesTheSamePicture) {
     render_ok(dir.path, {"--formula", "Mandelbrot zX", "--p", "-0.743643887037151", "--q", "0.1318259042053", "--zoom",
                          "1e3", "--iter", "300", "--x", "2.25", "--size", "120x90", "--square", "-o", "a.png",
                          "--save-location", "place.toml"});
-    render_ok(dir.path, {"--location", "place.toml", "--size", "120x90", "-o", "b.png", "--save-location", "again.toml"});
+    render_ok(dir.path,
+              {"--location", "place.toml", "--size", "120x90", "-o", "b.png", "--save-location", "again.toml"});
     EXPECT_TRUE(read_whole(dir.path / "a.png") == read_whole(dir.path / "b.png"));
     EXPECT_EQ(read_whole(dir.path / "again.toml"), read_whole(dir.path / "place.toml"));
     render::SavedPicture png;
@@ -339,7 +344,8 @@ TEST(RenderProgram, BadInputSaysWhatInOneLineWithStatusTwoAndWritesNothing) {
         {{"--location", "bad.toml", "-o", "o.png"}, "bad.toml:2:"},
         {{"--location", "zoom0.toml", "-o", "o.png"}, "zoom0.toml:1: zoom 0 must be above 0"},
         {{"--animation", "none.toml", "-o", "f%d.png"}, "none.toml does not exist"},
-        {{"--animation", "frames0.toml", "-o", "f%d.png"}, "frames0.toml:1: frames must be a whole number from 1 to 65535"},
+        {{"--animation", "frames0.toml", "-o", "f%d.png"},
+         "frames0.toml:1: frames must be a whole number from 1 to 65535"},
         {{"--animation", "ten.toml", "--frames", "5-11", "-o", "f%d.png"}, "outside the animation's frames 1-10"},
         {{"--animation", "ten.toml", "--frames", "0-3", "-o", "f%d.png"}, "--frames 0-3 must be FIRST-LAST"},
         {{"--animation", "ten.toml", "-o", "f.png"}, "needs a frame number"},
@@ -419,7 +425,8 @@ TEST(RenderProgram, WhatTheUserMayNotWriteGivesStatusOneAndKeepsTheOldFile) {
         ProgramOptions options;
         options.program = VORBELIX_RENDER_EXE;
         options.as_normal_user = true;
-        const auto result = finish_program(start_program(dir.path, {"--size", "64x48", "-o", "old.png"}, options), dir.path);
+        const auto result =
+            finish_program(start_program(dir.path, {"--size", "64x48", "-o", "old.png"}, options), dir.path);
         EXPECT_EQ(result.status, 1) << result.err;
         EXPECT_NE(result.err.find("could not write old.png (Permission denied)"), std::string::npos) << result.err;
         EXPECT_EQ(read_whole(dir.path / "old.png"), "the old picture");
@@ -450,12 +457,12 @@ kit::ViewRecord record_with(const OneValue& value) {
 // from a view it took (its picture, its location file) is taken again when read back.
 TEST(RenderProgram, EveryReaderTakesTheSameViewsAndWhatIsWrittenReadsBack) {
     const OneValue values[] = {
-        {"zoom", "0", false},     {"zoom", "-2", false},     {"zoom", "1e-320", false}, {"zoom", "inf", false},
-        {"zoom", "nan", false},   {"zoom", "1e-300", true},  {"zoom", "1e300", true},   {"iter", "0", false},
-        {"iter", "-1", false},    {"iter", "1e10", false},   {"iter", "1e300", false},  {"iter", "inf", false},
-        {"iter", "1e9", true},    {"iter", "0.5", true},     {"p", "1e308", false},     {"q", "-1e308", false},
-        {"p", "-inf", false},     {"p", "1e299", true},      {"q", "1e-320", true},     {"x", "0", false},
-        {"x", "nan", false},      {"x", "2.5", true},
+        {"zoom", "0", false},   {"zoom", "-2", false},    {"zoom", "1e-320", false}, {"zoom", "inf", false},
+        {"zoom", "nan", false}, {"zoom", "1e-300", true}, {"zoom", "1e300", true},   {"iter", "0", false},
+        {"iter", "-1", false},  {"iter", "1e10", false},  {"iter", "1e300", false},  {"iter", "inf", false},
+        {"iter", "1e9", true},  {"iter", "0.5", true},    {"p", "1e308", false},     {"q", "-1e308", false},
+        {"p", "-inf", false},   {"p", "1e299", true},     {"q", "1e-320", true},     {"x", "0", false},
+        {"x", "nan", false},    {"x", "2.5", true},
     };
     ProgramDir dir;
     std::vector<std::uint8_t> pixels(4 * 4, 9);
@@ -488,7 +495,8 @@ TEST(RenderProgram, EveryReaderTakesTheSameViewsAndWhatIsWrittenReadsBack) {
             ASSERT_EQ(result.status, 0) << what << ": " << result.err;
             // Both files it wrote give the view back.
             const auto again = render(dir.path, {"--location", "w.toml", "--size", "4x4", "-o", "again.png"});
-            EXPECT_EQ(again.status, 0) << what << ": its location file " << read_whole(dir.path / "w.toml") << again.err;
+            EXPECT_EQ(again.status, 0) << what << ": its location file " << read_whole(dir.path / "w.toml")
+                                       << again.err;
             const auto from = render(dir.path, {"--from", "w.pcx", "-o", "again.png"});
             EXPECT_EQ(from.status, 0) << what << ": its picture: " << from.err;
         }
@@ -548,17 +556,28 @@ TEST(RenderProgram, ShortOfMemoryEndsInOneLineWithStatusOneAndKeepsTheOldFile) {
         // 256 MB of picture in 200 MB.
         {{"--size", "16384x16384", "-o", "old.png"}, 200 * mb, picture + "16384x16384 picture", "old.png"},
         {{"--size", "16384x16384", "-o", "old.pcx"}, 200 * mb, picture + "16384x16384 picture", "old.pcx"},
-        {{"--zoom", "1e20", "--size", "16384x16384", "-o", "old.png"}, 200 * mb, picture + "16384x16384 picture", "old.png"},
-        {{"--animation", "five.toml", "--size", "16384x16384", "-o", "frames/f%d.png"}, 200 * mb,
-         picture + "16384x16384 picture", "frames/f1.png"},
+        {{"--zoom", "1e20", "--size", "16384x16384", "-o", "old.png"},
+         200 * mb,
+         picture + "16384x16384 picture",
+         "old.png"},
+        {{"--animation", "five.toml", "--size", "16384x16384", "-o", "frames/f%d.png"},
+         200 * mb,
+         picture + "16384x16384 picture",
+         "frames/f1.png"},
         // 64 MB of picture fit in 170 MB, the PCX coder's 128 MB of runs do not.
-        {{"--iter", "5", "--size", "8192x8192", "-o", "old.pcx"}, 170 * mb,
-         "not enough memory to encode old.pcx (8192x8192)", "old.pcx"},
-        {{"--animation", "five.toml", "--size", "8192x8192", "-o", "frames/f%d.pcx"}, 170 * mb,
-         "not enough memory to encode frames/f1.pcx (8192x8192)", "frames/f1.pcx"},
+        {{"--iter", "5", "--size", "8192x8192", "-o", "old.pcx"},
+         170 * mb,
+         "not enough memory to encode old.pcx (8192x8192)",
+         "old.pcx"},
+        {{"--animation", "five.toml", "--size", "8192x8192", "-o", "frames/f%d.pcx"},
+         170 * mb,
+         "not enough memory to encode frames/f1.pcx (8192x8192)",
+         "frames/f1.pcx"},
         // A small picture, but a reference orbit of a million steps and its approximation.
-        {{"--p", "-0.75", "--q", "0.1", "--zoom", "1e20", "--iter", "1e6", "--size", "64x48", "-o", "old.png"}, 50 * mb,
-         "vorbelix-render: not enough memory", "old.png"},
+        {{"--p", "-0.75", "--q", "0.1", "--zoom", "1e20", "--iter", "1e6", "--size", "64x48", "-o", "old.png"},
+         50 * mb,
+         "vorbelix-render: not enough memory",
+         "old.png"},
     };
     ProgramDir dir;
     dir.write("five.toml", "frames = 5\n[start]\niter = 5\n[end]\niter = 5\n");
@@ -588,12 +607,14 @@ TEST(RenderProgram, ShortOfMemoryEndsInOneLineWithStatusOneAndKeepsTheOldFile) {
     options.program = VORBELIX_RENDER_EXE;
     options.address_space_limit = 150 * mb;
     options.stack_limit = 64L * 1024 * 1024;
-    const auto result =
-        finish_program(start_program(dir.path, {"--threads", "4", "--size", "64x48", "-o", "few.png"}, options), dir.path);
+    const auto result = finish_program(
+        start_program(dir.path, {"--threads", "4", "--size", "64x48", "-o", "few.png"}, options), dir.path);
     EXPECT_EQ(result.status, 0) << result.err;
     int started = -1;
     char rest[80] = "";
-    EXPECT_EQ(std::sscanf(result.err.c_str(), "vorbelix-render: only %d of 4 worker threads could %79[^\n]", &started, rest), 2)
+    EXPECT_EQ(
+        std::sscanf(result.err.c_str(), "vorbelix-render: only %d of 4 worker threads could %79[^\n]", &started, rest),
+        2)
         << result.err;
     EXPECT_GE(started, 0);
     EXPECT_LT(started, 4);

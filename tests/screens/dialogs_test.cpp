@@ -80,7 +80,8 @@ TEST_F(DialogsTest, TypedValuesAreCheckedAgainstTheirRanges) {
         Q = 0.25;
         ERRORMSG = MSG_NONE;
         std::string typed;
-        for (const char* k = c.typed; *k != '\0'; ++k) typed += *k == '\b' ? "key backspace\n" : std::string("key ") + *k + "\n";
+        for (const char* k = c.typed; *k != '\0'; ++k)
+            typed += *k == '\b' ? "key backspace\n" : std::string("key ") + *k + "\n";
         script("wait 1000000\n");
         dialog(c.menu, c.top, typed + "key enter\n");
         EXPECT_EQ(*c.value, c.expected) << c.typed;
@@ -102,14 +103,16 @@ TEST_F(DialogsTest, EscapeLeavesTheValue) {
 }
 
 TEST_F(DialogsTest, ChangeAllTakesEveryEntryOnItsOwn) {
-    dialog(BUTTON_CHANGE_VALUES, 360, "type 1.25\nkey enter\ntype 0.5\nkey esc\ntype 200\nkey enter\ntype 8\nkey enter\ntype 3\nkey enter\n");
+    dialog(BUTTON_CHANGE_VALUES, 360,
+           "type 1.25\nkey enter\ntype 0.5\nkey esc\ntype 200\nkey enter\ntype 8\nkey enter\ntype 3\nkey enter\n");
     EXPECT_EQ(P, 1.25);
     EXPECT_EQ(Q, 0);  // Escape there left it
     EXPECT_EQ(ITER, 200);
     EXPECT_EQ(ZOOM, 8);
     EXPECT_EQ(G, 3);
     EXPECT_TRUE(status_shows("Input aborted! Value not changed"));
-    dialog(BUTTON_CHANGE_VALUES, 360, "type 1\nkey enter\ntype 1\nkey enter\ntype 9\nkey enter\ntype 0\nkey enter\ntype 2\nkey enter\n");
+    dialog(BUTTON_CHANGE_VALUES, 360,
+           "type 1\nkey enter\ntype 1\nkey enter\ntype 9\nkey enter\ntype 0\nkey enter\ntype 2\nkey enter\n");
     EXPECT_EQ(ZOOM, 8);
     EXPECT_TRUE(status_shows("Illegal Value! Valid range is 1 to 1e14"));
 }
@@ -151,10 +154,9 @@ TEST(ValueEntry, DecimalTexts) {
         const char* text;
         double value;
         bool number;
-    } cases[] = {{"  1.5", 1.5, true}, {"-2", -2, true}, {"+.5", 0.5, true}, {"1e9", 1e9, true},
-                 {"1e", 1, true},      {"2.5x", 2.5, true}, {"abc", 0, false}, {"", 0, false},
-                 {".", 0, false},      {"-", 0, false},    {"inf", 0, false}, {"nan", 0, false},
-                 {"0x10", 0, true},    {"1E+3", 1000, true}};
+    } cases[] = {{"  1.5", 1.5, true}, {"-2", -2, true},  {"+.5", 0.5, true}, {"1e9", 1e9, true},  {"1e", 1, true},
+                 {"2.5x", 2.5, true},  {"abc", 0, false}, {"", 0, false},     {".", 0, false},     {"-", 0, false},
+                 {"inf", 0, false},    {"nan", 0, false}, {"0x10", 0, true},  {"1E+3", 1000, true}};
     for (const auto& c : cases) {
         bool number = !c.number;
         EXPECT_EQ(decimal_value(c.text, number), c.value) << c.text;

@@ -150,7 +150,8 @@ TEST_F(MainMenuTest, SwitchScreenBeforeAndAfterAPicture) {
     RESO.assign("1024*768");
     ITER = 20;
     run_menu(menu_click(BUTTON_START) + "idle 30\nkey space\nidle 30\n" + menu_click(BUTTON_RESOLUTION) +
-             "idle 30\nclick 200 53\nidle 30\n" + menu_click(BUTTON_SWITCH_SCREEN) + "idle 30\nshot shown.pcx\nkey space\nidle 30\n");
+             "idle 30\nclick 200 53\nidle 30\n" + menu_click(BUTTON_SWITCH_SCREEN) +
+             "idle 30\nshot shown.pcx\nkey space\nidle 30\n");
     EXPECT_EQ(RESO.compare("320*200 ", 8), 0);
     EXPECT_EQ(SAVERES.compare("1024*768", 8), 0);
     EXPECT_EQ(BOKSTAV, 'k');
@@ -185,8 +186,8 @@ TEST_F(MainMenuTest, CdKeysPlayTheSimulatedDisc) {
         const char* key;
         bool playing;
         const char* track;  // nullptr: "CD Audio is off."
-    } steps[] = {{"s", true, "1 "}, {"s", false, nullptr}, {"+", true, "2 "}, {"0", true, "10 "},
-                 {"-", true, "9 "}, {"5", true, "5 "}};
+    } steps[] = {{"s", true, "1 "},  {"s", false, nullptr}, {"+", true, "2 "},
+                 {"0", true, "10 "}, {"-", true, "9 "},     {"5", true, "5 "}};
     for (const auto& step : steps) {
         run_menu(std::string("idle 30\nkey ") + step.key + "\nidle 30\n");
         EXPECT_EQ(cd::simulated_disc()->playing(), step.playing) << step.key;

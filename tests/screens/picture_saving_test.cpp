@@ -30,7 +30,9 @@ protected:
         ITER = 20;
         run_menu(menu_click(BUTTON_START) + "idle 30\nkey space\nidle 30\n");
     }
-    void save(const std::string& name) { run_menu(menu_click(BUTTON_SAVE) + "type " + name + "\nkey enter\nidle 30\n"); }
+    void save(const std::string& name) {
+        run_menu(menu_click(BUTTON_SAVE) + "type " + name + "\nkey enter\nidle 30\n");
+    }
 };
 
 TEST_F(PictureSavingTest, NameRules) {
@@ -86,7 +88,8 @@ TEST_F(PictureSavingTest, SavesTheLastPictureInItsResolution) {
     PCXPUT(SET, 0, 0, "pic.pcx");
     const std::vector<int> saved = [] {
         std::vector<int> p;
-        for (int y = 0; y < 768; y += 13) for (int x = 0; x < 1024; x += 7) p.push_back(GETPOINT(x, y));
+        for (int y = 0; y < 768; y += 13)
+            for (int x = 0; x < 1024; x += 7) p.push_back(GETPOINT(x, y));
         return p;
     }();
     XMSSCREENPUT(HANDLE);

@@ -10,9 +10,9 @@
 
 #include "host/closing.h"
 #include "host/host.h"
-#include "kit/kit.h"
 #include "host/input.h"
 #include "host/script.h"
+#include "kit/kit.h"
 #include "support/recording_backend.h"
 
 namespace vx::testing {

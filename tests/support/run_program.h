@@ -37,11 +37,11 @@ inline std::string read_whole(const std::filesystem::path& path) {
 
 struct ProgramOptions {
     std::vector<std::pair<std::string, std::string>> settings;  // VORBELIX_* and others, set in the child
-    long file_size_limit = 0;  // bytes a file may reach (0: no limit), as on a full disk
-    std::string program = {};  // the program to run; the explorer when empty
-    bool as_normal_user = false;  // run as an ordinary user, not root (see normal_user.h)
+    long file_size_limit = 0;      // bytes a file may reach (0: no limit), as on a full disk
+    std::string program = {};      // the program to run; the explorer when empty
+    bool as_normal_user = false;   // run as an ordinary user, not root (see normal_user.h)
     long address_space_limit = 0;  // bytes of address space (0: no limit), as on a machine short of memory
-    long stack_limit = 0;  // bytes of the main stack, and of every thread's (0: as the test runner has it)
+    long stack_limit = 0;          // bytes of the main stack, and of every thread's (0: as the test runner has it)
 };
 
 // The address and thread checkers reserve terabytes of address space at the start, so a
@@ -74,11 +74,12 @@ inline pid_t start_program(const std::filesystem::path& directory, const std::ve
         if (options.file_size_limit > 0) {
             // Writes past the limit fail as on a full disk, instead of killing the program.
             std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+            const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                               static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        for (const auto& [resource, bytes] : {std::pair{RLIMIT_AS, options.address_space_limit},
-                                              std::pair{RLIMIT_STACK, options.stack_limit}}) {
+        for (const auto& [resource, bytes] :
+             {std::pair{RLIMIT_AS, options.address_space_limit}, std::pair{RLIMIT_STACK, options.stack_limit}}) {
             const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
             if (bytes > 0) setrlimit(resource, &limit);
         }

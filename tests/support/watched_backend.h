@@ -32,8 +32,10 @@ public:
     }
     // The key, once typed, ends a wait for input, as in a window.
     void wait_input(std::int64_t microseconds) override {
-        if (key_at_ > clock_ && key_at_ < clock_ + microseconds) clock_ = key_at_;
-        else sleep(microseconds);
+        if (key_at_ > clock_ && key_at_ < clock_ + microseconds)
+            clock_ = key_at_;
+        else
+            sleep(microseconds);
     }
     void tone(unsigned, std::int64_t) override {}
 

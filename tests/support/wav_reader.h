@@ -17,7 +17,8 @@ struct Wav {
 
 inline std::uint32_t le32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     return value;
 }
 
@@ -35,14 +36,15 @@ inline Wav parse_wav(const std::string& bytes) {
         return wav;
     }
     const std::uint32_t data_size = le32(bytes, 40);
-    if (le32(bytes, 4) != bytes.size() - 8 || le32(bytes, 16) != 16 || le16(bytes, 20) != 1 ||
-        le16(bytes, 22) != 1 || le16(bytes, 34) != 16 || le16(bytes, 32) != 2 ||
-        le32(bytes, 28) != 2 * le32(bytes, 24) || data_size != bytes.size() - 44) {
+    if (le32(bytes, 4) != bytes.size() - 8 || le32(bytes, 16) != 16 || le16(bytes, 20) != 1 || le16(bytes, 22) != 1 ||
+        le16(bytes, 34) != 16 || le16(bytes, 32) != 2 || le32(bytes, 28) != 2 * le32(bytes, 24) ||
+        data_size != bytes.size() - 44) {
         return wav;
     }
     wav.rate = static_cast<int>(le32(bytes, 24));
     wav.samples.resize(data_size / 2);
-    for (std::size_t i = 0; i < wav.samples.size(); ++i) wav.samples[i] = static_cast<std::int16_t>(le16(bytes, 44 + 2 * i));
+    for (std::size_t i = 0; i < wav.samples.size(); ++i)
+        wav.samples[i] = static_cast<std::int16_t>(le16(bytes, 44 + 2 * i));
     wav.valid = true;
     return wav;
 }

@@ -24,8 +24,7 @@ const Sample samples[] = {
     {"one_by_one.pcx", 1, 1, [](int, int) { return 200; }},
     {"odd_7x5.pcx", 7, 5, [](int x, int y) { return (x * 37 + y * 91) % 256; }},
     // Upper half walks through every value; lower half has runs of 70, past the 63 limit.
-    {"runs_320x200.pcx", 320, 200,
-     [](int x, int y) { return y < 100 ? (x + y) % 256 : ((x / 70) * 61 + y) % 256; }},
+    {"runs_320x200.pcx", 320, 200, [](int x, int y) { return y < 100 ? (x + y) % 256 : ((x / 70) * 61 + y) % 256; }},
     {"blocks_640x480.pcx", 640, 480, [](int x, int y) { return ((x / 8) + (y / 4) * 5) % 256; }},
 };
 

@@ -59,7 +59,7 @@ TEST_F(ButtonsTest, ButtonShapeAndTheLabelInTheLabelColours) {
     EXPECT_EQ(BUTTON_RB[0], 260);
     EXPECT_EQ(BUTTON_TB[0], 100);
     EXPECT_EQ(BUTTON_BB[0], 134);
-    EXPECT_EQ(GETPOINT(98, 98), 225);    // surround
+    EXPECT_EQ(GETPOINT(98, 98), 225);  // surround
     EXPECT_EQ(GETPOINT(262, 136), 225);
     EXPECT_EQ(GETPOINT(263, 136), 235);
     EXPECT_EQ(GETPOINT(98, 137), 235);
@@ -99,7 +99,7 @@ TEST_F(ButtonsTest, HitsCountOnlyStrictlyInsideAndReleasedOnTheSameButton) {
         {"click 80 36\n", 255},   // ... and the top edge of button 1
         {"click 80 37\n", 1},
         {"move 80 120\npress\nwait 10\nmove 80 160\nrelease\n", 255},  // slid from button 3 to 4
-        {"move 80 120\npress\nwait 10\nmove 90 125\nrelease\n", 3},  // slid within the button
+        {"move 80 120\npress\nwait 10\nmove 90 125\nrelease\n", 3},    // slid within the button
         {"click 400 400\n", 255},
         {"move 400 400\npress\nwait 50\nmove 80 20\nrelease\n", 255},  // pressed outside every button
     };

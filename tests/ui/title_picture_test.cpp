@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/program_state.h"
-#include "kit/display.h"
 #include "host/atomic_file.h"
+#include "kit/display.h"
 #include "kit/kit.h"
 #include "support/kit_fixture.h"
 #include "support/temp_dir.h"

@@ -28,8 +28,8 @@ TEST(WindowMapping, FitsThePictureIntoTheWindowKeepingItsShape) {
         {{1200, 900}, {800, 600}, {0, 0, 1200, 900}},    // 1.5x, no bars at all
         {{1201, 900}, {800, 600}, {0, 0, 1200, 900}},    // one column to spare
         {{1000, 900}, {800, 600}, {0, 75, 1000, 750}},
-        {{1000, 300}, {640, 480}, {300, 0, 400, 300}},   // too low: by height
-        {{500, 600}, {1024, 768}, {0, 112, 500, 375}},   // too narrow: by width
+        {{1000, 300}, {640, 480}, {300, 0, 400, 300}},  // too low: by height
+        {{500, 600}, {1024, 768}, {0, 112, 500, 375}},  // too narrow: by width
         {{800, 600}, {1024, 768}, {0, 0, 800, 600}},
         {{640, 480}, {320, 200}, {0, 0, 640, 480}},  // 320x200 at 4:3
         {{1280, 1024}, {320, 200}, {0, 32, 1280, 960}},
@@ -94,7 +94,8 @@ protected:
 TEST_F(Resample, KeepsAnEvenColourAndTheSamePicture) {
     const std::vector<std::uint32_t> even(12 * 9, 0xFF336699u);
     for (const PixelSize to : {PixelSize{5, 4}, PixelSize{12, 9}, PixelSize{7, 13}, PixelSize{1, 1}}) {
-        EXPECT_EQ(resample(even, {12, 9}, to), std::vector<std::uint32_t>(static_cast<std::size_t>(to.width * to.height), 0xFF336699u))
+        EXPECT_EQ(resample(even, {12, 9}, to),
+                  std::vector<std::uint32_t>(static_cast<std::size_t>(to.width * to.height), 0xFF336699u))
             << to.width << "x" << to.height;
     }
     std::vector<std::uint32_t> picture;
@@ -171,7 +172,8 @@ TEST_F(Resample, EachPixelIsTheWeightedSumOfWhatItTakes) {
                                    value;
                         }
                     }
-                    const auto got = static_cast<int>((shown[static_cast<std::size_t>(y * to.width + x)] >> shift) & 0xFF);
+                    const auto got =
+                        static_cast<int>((shown[static_cast<std::size_t>(y * to.width + x)] >> shift) & 0xFF);
                     EXPECT_NEAR(got, sum, 0.5 + 1e-3) << to.width << "x" << to.height << " at " << x << "," << y;
                 }
             }
@@ -186,12 +188,9 @@ TEST(WindowMapping, NaturalWindowSizeIsTheModeShrunkToTheDesktop) {
         PixelSize expected;
     };
     const Case cases[] = {
-        {{640, 480}, {1280, 1024}, {640, 480}},
-        {{320, 200}, {1280, 1024}, {640, 480}},
-        {{1024, 768}, {1280, 1024}, {1024, 768}},
-        {{1024, 768}, {1000, 700}, {933, 700}},
-        {{320, 200}, {600, 400}, {533, 400}},
-        {{1024, 768}, {0, 0}, {1024, 768}},  // desktop unknown
+        {{640, 480}, {1280, 1024}, {640, 480}},   {{320, 200}, {1280, 1024}, {640, 480}},
+        {{1024, 768}, {1280, 1024}, {1024, 768}}, {{1024, 768}, {1000, 700}, {933, 700}},
+        {{320, 200}, {600, 400}, {533, 400}},     {{1024, 768}, {0, 0}, {1024, 768}},  // desktop unknown
     };
     for (const Case& c : cases) {
         EXPECT_EQ(natural_window_size(c.mode, c.room), c.expected) << c.mode.width << "x" << c.mode.height;
@@ -256,13 +255,13 @@ TEST(WindowMapping, TypedTextBecomesDosCodes) {
     };
     const Case cases[] = {
         {"Az 0~", {65, 122, 32, 48, 126}},
-        {"\x7f\r\t\x1b", {}},                     // control characters come as key presses
+        {"\x7f\r\t\x1b", {}},                       // control characters come as key presses
         {"\xc3\xa9=\xe2\x89\xa1", {130, 61, 240}},  // é, ≡
-        {"\xc2\xa0", {255}},                      // no-break space
+        {"\xc2\xa0", {255}},                        // no-break space
         {"\xe2\x82\xac\xce\xb2\xe2\x98\xba", {}},   // €, β, ☺: not in the upper half
-        {"\xf0\x9f\x98\x80!", {33}},              // beyond the basic plane
-        {"a\xc3(b", {97, 40, 98}},                // cut-off sequence
-        {"\xc0\xa0\xed\xa0\x80\x80", {}},         // overlong, surrogate, stray continuation
+        {"\xf0\x9f\x98\x80!", {33}},                // beyond the basic plane
+        {"a\xc3(b", {97, 40, 98}},                  // cut-off sequence
+        {"\xc0\xa0\xed\xa0\x80\x80", {}},           // overlong, surrogate, stray continuation
         {"\xc3", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(dos_codes_from_utf8(c.text), c.expected) << c.text;
@@ -286,18 +285,13 @@ TEST(WindowMapping, KeyPressesGiveDosConsoleCodes) {
         KeyAction expected;
     };
     const Case cases[] = {
-        {{KeyName::enter, 0, false, false}, {13, false}},
-        {{KeyName::enter, 0, true, false}, {13, false}},
+        {{KeyName::enter, 0, false, false}, {13, false}},    {{KeyName::enter, 0, true, false}, {13, false}},
         {{KeyName::enter, 0, false, true}, {-1, true}},  // Alt+Enter: full screen
-        {{KeyName::escape, 0, false, false}, {27, false}},
-        {{KeyName::backspace, 0, false, false}, {8, false}},
-        {{KeyName::tab, 0, false, false}, {9, false}},
-        {{KeyName::letter, 'a', true, false}, {1, false}},
-        {{KeyName::letter, 'm', true, false}, {13, false}},
-        {{KeyName::letter, 'z', true, false}, {26, false}},
+        {{KeyName::escape, 0, false, false}, {27, false}},   {{KeyName::backspace, 0, false, false}, {8, false}},
+        {{KeyName::tab, 0, false, false}, {9, false}},       {{KeyName::letter, 'a', true, false}, {1, false}},
+        {{KeyName::letter, 'm', true, false}, {13, false}},  {{KeyName::letter, 'z', true, false}, {26, false}},
         {{KeyName::letter, 'a', false, false}, {-1, false}},  // comes as typed text
-        {{KeyName::letter, 'a', true, true}, {-1, false}},
-        {{KeyName::other, 0, true, false}, {-1, false}},
+        {{KeyName::letter, 'a', true, true}, {-1, false}},   {{KeyName::other, 0, true, false}, {-1, false}},
     };
     for (const Case& c : cases) {
         const KeyAction action = key_action(c.press);
@@ -415,7 +409,8 @@ TEST_F(FrameToArgb, SomeRowsAreWrittenAsTheWholeFrameHasThem) {
                 for (int x = 0; x < width; ++x) {
                     const auto at = static_cast<std::size_t>(y * width + x);
                     EXPECT_EQ(out[at], inside ? expected[at] : 0x12345678u)
-                        << "rows " << rows.first << ".." << rows.end << " at " << x << "," << y << " blanked " << blanked;
+                        << "rows " << rows.first << ".." << rows.end << " at " << x << "," << y << " blanked "
+                        << blanked;
                 }
             }
         }
@@ -460,7 +455,12 @@ TEST_F(ShownFrameTest, OnlyWhatLooksDifferentIsDrawnAgain) {
     const Case cases[] = {
         {"nothing", [](auto&, auto&, auto&, auto&) {}, {}},
         {"a pixel", [&](auto&, auto& p, auto&, auto&) { ++p[row_pixel(30)]; }, {30, 31}},
-        {"pixels on two rows", [&](auto&, auto& p, auto&, auto&) { ++p[row_pixel(27)]; ++p[row_pixel(33)]; }, {27, 34}},
+        {"pixels on two rows",
+         [&](auto&, auto& p, auto&, auto&) {
+             ++p[row_pixel(27)];
+             ++p[row_pixel(33)];
+         },
+         {27, 34}},
         {"the last row", [&](auto&, auto& p, auto&, auto&) { ++p[row_pixel(39)]; }, {39, 40}},
         {"a palette entry", [](auto&, auto&, auto& pal, auto&) { pal[200].b = 9; }, {0, height}},
         {"the display switched off", [](auto& f, auto&, auto&, auto&) { f.blanked = true; }, {0, height}},
