@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test through CTest; then runs the render program's tests in a plain build, and builds
-# the threaded parts (engine, animation, render and deep tests, the worker pool's among
-# them) with ThreadSanitizer and runs those. Needs no display.
+# Sets up, checks the layout of the C++ files, builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test through CTest; then runs the render
+# program's tests in a plain build, and builds the threaded parts (engine, animation,
+# render and deep tests, the worker pool's among them) with ThreadSanitizer and runs
+# those. Needs no display.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
 vorbelix_setup "${VORBELIX_BUILD_PACKAGES[@]}" "${VORBELIX_TEST_PACKAGES[@]}"
+
+# The layout of .clang-format, in every C++ file of the tree.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORBELIX_SANITIZE=ON >/dev/null
 cmake --build build/sanitize

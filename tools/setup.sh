@@ -20,4 +20,4 @@ vorbelix_setup() {
 }
 
 VORBELIX_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libcli11-dev libtomlplusplus-dev libspng-dev libmpfr-dev libgmp-dev)
-VORBELIX_TEST_PACKAGES=(libgtest-dev libgmock-dev python3 python3-pil clang libclang-rt-14-dev xvfb openbox xdotool parallel slurm-wlm munge)
+VORBELIX_TEST_PACKAGES=(libgtest-dev libgmock-dev python3 python3-pil clang clang-format libclang-rt-14-dev xvfb openbox xdotool parallel slurm-wlm munge)

@@ -47,14 +47,22 @@ TEST_F(Player, KeysBringTheTrackIntoTheRangeOfTheLastDiscRead) {
         int track;
     } cases[] = {
         {1, 12, "5", 1},  // before any disc data every track above 0 is taken as 1
-        {1, 12, "0", 1},     {1, 12, "s", 1},   {1, 12, "s+", 2},    {1, 12, "s9", 9},
-        {1, 12, "s-", 12},                                           // below track 1 wraps to the highest
-        {1, 12, "s-+", 1},                                           // past the last wraps to 1
-        {1, 12, "s0", 10},                                           // '0' is track 10
-        {1, 8, "s0", 1},                                             // ... which a shorter disc does not have
-        {1, 8, "s-0+", 2},   {2, 12, "s-", 12}, {2, 12, "s-+", 12},  // past the last gives 1, below the lowest: the
-                                                                     // last again
-        {2, 12, "s-+-", 11}, {2, 12, "s3-", 2}, {2, 12, "s3--", 12}, {5, 5, "s+", 5},
+        {1, 12, "0", 1},
+        {1, 12, "s", 1},
+        {1, 12, "s+", 2},
+        {1, 12, "s9", 9},
+        {1, 12, "s-", 12},  // below track 1 wraps to the highest
+        {1, 12, "s-+", 1},  // past the last wraps to 1
+        {1, 12, "s0", 10},  // '0' is track 10
+        {1, 8, "s0", 1},    // ... which a shorter disc does not have
+        {1, 8, "s-0+", 2},
+        {2, 12, "s-", 12},
+        {2, 12, "s-+", 12},  // past the last gives 1, below the lowest: the
+                             // last again
+        {2, 12, "s-+-", 11},
+        {2, 12, "s3-", 2},
+        {2, 12, "s3--", 12},
+        {5, 5, "s+", 5},
         {1, 99, "s-", 99},
     };
     for (const auto& c : cases) {
